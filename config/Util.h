@@ -1,0 +1,97 @@
+#pragma once
+// Util: the shared configuration of the Lyng-Orvel suite.
+//
+// Call LoadSuiteSettings() once, first thing in the program's entry. It finds
+// the active setup file (the registry value named after the program, then
+// "INI-Fil" under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER, then
+// C:\Orvel\Orvel.ini, with the program folder as fallback) and reads the
+// suite settings from its section "Program". It never shows a message.
+//
+// Texts are byte strings in the ANSI code page (Windows-1252).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/MessageBoxes.h"
+
+namespace Util {
+
+// Set by LoadSuiteSettings(); empty, false and 0 before it.
+extern std::string AktivIniFil;  // full path of the active setup file; never empty after start-up
+extern std::string ToolsIniFil;  // Tools.ini beside the program if it exists, else AktivIniFil
+extern std::string ExeKatalog;   // folder of the suite's programs: upper case, ends in "\" unless empty
+extern std::string DataKatalog;  // folder of the suite's data: ends in "\" unless empty
+extern std::string SysExt;       // upper case
+extern std::string Firma;        // upper case
+extern bool TestModus;
+extern std::int32_t ForInst;
+
+// The start-up: LocateSetupFiles(), then TestModus, SysExt, ForInst and Firma
+// from the section "Program", and the one-time rewrite of the legacy firm name.
+void LoadSuiteSettings();
+
+// Sets AktivIniFil, ToolsIniFil, ExeKatalog and DataKatalog.
+void LocateSetupFiles();
+
+// Sets AktivIniFil, ExeKatalog and DataKatalog from the key "Software\Orvel",
+// each empty when the registry gives nothing for it.
+void ReadRegistrySettings();
+
+// Releases the texts at the program's end, after its windows are gone.
+void ReleaseSuiteSettings();
+
+// Position (from 1) of the dot that begins the extension of `name`: the last
+// "." with no "\" after it; 0 when there is none.
+std::size_t ExtensionPos(std::string_view name);
+
+// The integer syntax of setup-file values: leading blanks, one optional sign,
+// then decimal digits, or hexadecimal digits after "$", "X", "x", "0X" or
+// "0x" (at most eight significant ones, read as signed 32-bit), and nothing
+// after. Empty when the text is not such an integer or leaves 32 bits.
+std::optional<std::int32_t> TextToInt(std::string_view text);
+
+// A notice with no owner window: one OK button, no icon, in the foreground,
+// modal to every window of the thread. Returns when the user has closed it.
+void ShowNotice(const std::string& caption, const std::string& text);
+void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const std::string& text);
+
+// Value of `key` in `section` of the file at `path`, at most 4095 bytes;
+// `fallback` when the file, section or key is missing. An empty path shows
+// the "Advarsel" notice; an empty section or key gives `fallback` unread.
+std::string ReadProfileString(const std::string& path, const std::string& section,
+                              const std::string& key, std::string fallback);
+
+// Readers of the active setup file AktivIniFil. `visual` decodes the value
+// (a default included) with DecodeVisual() first.
+std::string ReadSetupString(const std::string& section, const std::string& key, std::string fallback,
+                            bool visual);
+// As ReadSetupString(), then upper-cased.
+std::string ReadSetupUpper(const std::string& section, const std::string& key, std::string fallback,
+                           bool visual);
+// True when the value, upper-cased, is exactly "TRUE" or "1".
+bool ReadSetupBool(const std::string& section, const std::string& key, bool fallback);
+// The value read with TextToInt(); `fallback` when it is not an integer.
+std::int32_t ReadSetupInt(const std::string& section, const std::string& key, std::int32_t fallback);
+
+// Stores `value` in the active setup file; a failure is not reported.
+void WriteSetupString(const std::string& section, const std::string& key, const std::string& value);
+
+// Visual strings: bytes written as "[NAME]" or "[number]" tokens in a value.
+
+// The visual form of one byte: "[CR]" for 13, "[255]" for 255, "A" for A.
+std::string CharToVisual(unsigned char b);
+
+// The byte a whole token ("[" body "]", 3 characters or more) stands for:
+// a number from 0 to 255 in the integer syntax, or a control-character name
+// (case-sensitive). Empty when it stands for none.
+std::optional<unsigned char> ParseVisualToken(std::string_view token);
+
+// Decodes `text` in place. When a token does not decode, the notice
+// "Feil med visuell string" shows the text as it was, once, and the text
+// becomes what did decode.
+void DecodeVisual(std::string& text);
+
+}  // namespace Util

@@ -1,0 +1,155 @@
+// The platform services over the Windows API. Status codes become results
+// here, once; no Windows type leaves this file.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace Platform {
+namespace {
+
+HKEY RootKey(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+HKEY ToHandle(RegistryKey key) { return reinterpret_cast<HKEY>(key); }
+
+RegistryKey FromHandle(HKEY key) { return reinterpret_cast<RegistryKey>(key); }
+
+class Win32Registry final : public RegistryService {
+ public:
+  std::optional<RegistryKey> OpenKey(RegistryRoot root, const std::string& path,
+                                     std::uint32_t access) override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(RootKey(root), path.c_str(), 0, access, &key) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    return FromHandle(key);
+  }
+
+  std::optional<RegistryKey> CreateKey(RegistryRoot root, const std::string& path,
+                                       std::uint32_t access) override {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    return FromHandle(key);
+  }
+
+  std::string ReadText(RegistryKey key, const std::string& name) override {
+    // The size can change between the two calls, so ask again until it fits.
+    std::vector<BYTE> data;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      DWORD type = 0;
+      DWORD size = 0;
+      LONG status = RegQueryValueExA(ToHandle(key), name.c_str(), nullptr, &type, nullptr, &size);
+      if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
+        return {};
+      }
+      data.resize(size);
+      status = RegQueryValueExA(ToHandle(key), name.c_str(), nullptr, &type, data.data(), &size);
+      if (status == ERROR_MORE_DATA) {
+        continue;
+      }
+      if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return {};
+      }
+      // The data need not end in a zero byte; the text ends at the first one.
+      std::string text(reinterpret_cast<const char*>(data.data()), size);
+      return text.substr(0, text.find('\0'));
+    }
+    return {};
+  }
+
+  bool WriteText(RegistryKey key, const std::string& name, const std::string& value) override {
+    const auto size = static_cast<DWORD>(value.size() + 1);  // with the terminating zero
+    return RegSetValueExA(ToHandle(key), name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()), size) == ERROR_SUCCESS;
+  }
+
+  void CloseKey(RegistryKey key) override { RegCloseKey(ToHandle(key)); }
+};
+
+class Win32Profiles final : public ProfileFiles {
+ public:
+  std::string ReadValue(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& fallback, std::size_t bufferSize) override {
+    if (bufferSize == 0) {
+      return {};
+    }
+    std::string buffer(bufferSize, '\0');
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
+                             static_cast<DWORD>(bufferSize), path.c_str());
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+  }
+
+  bool WriteValue(const std::string& path, const std::string& section, const std::string& key,
+                  const std::string& value) override {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != 0;
+  }
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    // The attributes of exactly this path: a wildcard never matches other files.
+    if (path.empty() || path.find_first_of("*?") != std::string::npos) {
+      return false;
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  std::string ProgramPath() override {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+      const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (length == 0) {
+        return {};
+      }
+      if (length < path.size()) {  // not cut: the result is whole
+        path.resize(length);
+        return path;
+      }
+      path.resize(path.size() * 2);
+    }
+  }
+};
+
+class Win32Text final : public AnsiText {
+ public:
+  std::string Upper(std::string text) override {
+    if (!text.empty()) {
+      CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    }
+    return text;
+  }
+};
+
+class Win32MessageBoxes final : public MessageBoxes {
+ public:
+  int Show(WindowHandle owner, const std::string& text, const std::string& caption,
+           std::uint32_t style) override {
+    return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
+  }
+
+  void ShowPlain(const std::string& text) override {
+    MessageBoxA(nullptr, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_TASKMODAL);
+  }
+};
+
+}  // namespace
+
+Services SystemServices() {
+  static Win32Registry registry;
+  static Win32Profiles profiles;
+  static Win32FileSystem files;
+  static Win32Text text;
+  static Win32MessageBoxes boxes;
+  return {&registry, &profiles, &files, &text, &boxes};
+}
+
+}  // namespace Platform

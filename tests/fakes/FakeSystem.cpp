@@ -1,0 +1,178 @@
+#include "tests/fakes/FakeSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace Fakes {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+const char* RootName(Platform::RegistryRoot root) {
+  return root == Platform::RegistryRoot::LocalMachine ? "LM" : "CU";
+}
+
+std::string Hex(std::uint32_t mask) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", mask);
+  return text;
+}
+
+}  // namespace
+
+bool Caseless::operator()(const std::string& a, const std::string& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return Lower(x) < Lower(y); });
+}
+
+FakeSystem::FakeSystem() {
+  roots_[Platform::RegistryRoot::LocalMachine];
+  roots_[Platform::RegistryRoot::CurrentUser];
+}
+
+Platform::Services FakeSystem::Services() { return {this, this, this, this, this}; }
+
+FakeRoot& FakeSystem::Root(Platform::RegistryRoot root) { return roots_[root]; }
+
+FakeKey& FakeSystem::Key(Platform::RegistryRoot root, const std::string& path) {
+  return roots_[root].keys[path];
+}
+
+bool FakeSystem::HasKey(Platform::RegistryRoot root, const std::string& path) const {
+  return roots_.at(root).keys.count(path) != 0;
+}
+
+void FakeSystem::SetText(Platform::RegistryRoot root, const std::string& name, const std::string& text) {
+  Key(root).values[name] = {RegSz, text + '\0'};
+}
+
+std::optional<Platform::RegistryKey> FakeSystem::Grant(Platform::RegistryRoot root, const std::string& path,
+                                                       std::uint32_t access) {
+  const FakeKey& key = roots_[root].keys.at(path);
+  const std::uint32_t wanted = access & ~Platform::RegistryMask::View32;
+  if ((wanted & ~key.granted) != 0) {
+    return std::nullopt;
+  }
+  const Platform::RegistryKey handle = nextKey_++;
+  open_[handle] = {root, path};
+  ++openKeyCount;
+  return handle;
+}
+
+std::optional<Platform::RegistryKey> FakeSystem::OpenKey(Platform::RegistryRoot root, const std::string& path,
+                                                         std::uint32_t access) {
+  registryCalls.push_back(std::string("open ") + RootName(root) + " " + Hex(access));
+  if (!HasKey(root, path)) {
+    return std::nullopt;
+  }
+  return Grant(root, path, access);
+}
+
+std::optional<Platform::RegistryKey> FakeSystem::CreateKey(Platform::RegistryRoot root,
+                                                           const std::string& path, std::uint32_t access) {
+  registryCalls.push_back(std::string("create ") + RootName(root) + " " + Hex(access));
+  if (!HasKey(root, path)) {
+    if (!roots_[root].mayCreate) {
+      return std::nullopt;
+    }
+    roots_[root].keys[path];
+  }
+  return Grant(root, path, access);
+}
+
+std::string FakeSystem::ReadText(Platform::RegistryKey key, const std::string& name) {
+  const OpenKeyRecord& where = open_.at(key);
+  registryCalls.push_back(std::string("read ") + RootName(where.root) + " " + name);
+  const FakeKey& stored = roots_[where.root].keys.at(where.path);
+  const auto value = stored.values.find(name);
+  if (value == stored.values.end() || (value->second.type != RegSz && value->second.type != RegExpandSz)) {
+    return {};
+  }
+  const std::string& data = value->second.data;
+  return data.substr(0, data.find('\0'));
+}
+
+bool FakeSystem::WriteText(Platform::RegistryKey key, const std::string& name, const std::string& value) {
+  const OpenKeyRecord& where = open_.at(key);
+  registryCalls.push_back(std::string("write ") + RootName(where.root) + " " + name + "=" + value);
+  FakeKey& stored = roots_[where.root].keys.at(where.path);
+  if (stored.failWrites) {
+    return false;
+  }
+  stored.values[name] = {RegSz, value + '\0'};
+  return true;
+}
+
+void FakeSystem::CloseKey(Platform::RegistryKey key) {
+  const auto at = open_.find(key);
+  if (at == open_.end()) {
+    ++badCloses;
+    return;
+  }
+  registryCalls.push_back(std::string("close ") + RootName(at->second.root));
+  open_.erase(at);
+  --openKeyCount;
+}
+
+void FakeSystem::AddFile(const std::string& path, const IniFile& content) { files[path] = content; }
+
+std::string FakeSystem::ReadValue(const std::string& path, const std::string& section, const std::string& key,
+                                  const std::string& fallback, std::size_t bufferSize) {
+  ++profileReads;
+  std::string value = fallback;
+  if (const auto file = files.find(path); file != files.end()) {
+    if (const auto sec = file->second.find(section); sec != file->second.end()) {
+      if (const auto entry = sec->second.find(key); entry != sec->second.end()) {
+        value = entry->second;
+      }
+    }
+  }
+  if (bufferSize == 0) {
+    return {};
+  }
+  value = value.substr(0, value.find('\0'));
+  if (value.size() > bufferSize - 1) {
+    value.resize(bufferSize - 1);
+  }
+  return value;
+}
+
+bool FakeSystem::WriteValue(const std::string& path, const std::string& section, const std::string& key,
+                            const std::string& value) {
+  ++profileWrites;
+  if (path.empty() || readOnlyFiles.count(path) != 0 || folders.count(path) != 0) {
+    return false;
+  }
+  files[path][section][key] = value;
+  return true;
+}
+
+bool FakeSystem::FileExists(const std::string& path) { return !path.empty() && files.count(path) != 0; }
+
+std::string FakeSystem::Upper(std::string text) {
+  for (char& c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+      c = static_cast<char>(b - 0x20);
+    } else if (b == 0x9A || b == 0x9C || b == 0x9E) {  // š œ ž
+      c = static_cast<char>(b - 0x10);
+    } else if (b == 0xFF) {  // ÿ
+      c = static_cast<char>(0x9F);
+    }
+  }
+  return text;
+}
+
+int FakeSystem::Show(Platform::WindowHandle owner, const std::string& text, const std::string& caption,
+                     std::uint32_t style) {
+  if (boxThrows) {
+    throw std::runtime_error("no box");
+  }
+  boxes.push_back({owner, text, caption, style});
+  return 1;
+}
+
+void FakeSystem::ShowPlain(const std::string& text) { plainMessages.push_back(text); }
+
+}  // namespace Fakes
