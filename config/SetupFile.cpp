@@ -10,11 +10,15 @@ namespace {
 // The read goes through a buffer of this size, so a value has at most 4095 bytes.
 constexpr std::size_t ReadBufferSize = 4096;
 
-std::string Upper(std::string text) { return Platform::Current().text->Upper(std::move(text)); }
+std::string Upper(std::string text) {
+  return Platform::Current().text->Upper(std::move(text));
+}
 
 }  // namespace
 
-void ShowNotice(const std::string& caption, const std::string& text) { ShowNotice(0, caption, text); }
+void ShowNotice(const std::string& caption, const std::string& text) {
+  ShowNotice(0, caption, text);
+}
 
 void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const std::string& text) {
   auto& boxes = *Platform::Current().boxes;

@@ -16,12 +16,12 @@ std::int32_t ForInst = 0;
 
 namespace {
 
-const std::string SuiteKey = "Software\\Orvel";
-const std::string SharedValue = "INI-Fil";
-const std::string DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
-const std::string LocalSetupFile = "Orvel.ini";
-const std::string ToolsSetupFile = "Tools.ini";
-const std::string Section = "Program";
+constexpr const char* SuiteKey = "Software\\Orvel";
+constexpr const char* SharedValue = "INI-Fil";
+constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
+constexpr const char* LocalSetupFile = "Orvel.ini";
+constexpr const char* ToolsSetupFile = "Tools.ini";
+constexpr const char* Section = "Program";
 
 // The program path up to and including its last "\" or ":".
 std::string ProgramFolder(const std::string& programPath) {

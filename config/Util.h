@@ -61,8 +61,8 @@ void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const 
 // Value of `key` in `section` of the file at `path`, at most 4095 bytes;
 // `fallback` when the file, section or key is missing. An empty path shows
 // the "Advarsel" notice; an empty section or key gives `fallback` unread.
-std::string ReadProfileString(const std::string& path, const std::string& section,
-                              const std::string& key, std::string fallback);
+std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
+                              std::string fallback);
 
 // Readers of the active setup file AktivIniFil. `visual` decodes the value
 // (a default included) with DecodeVisual() first.

@@ -9,9 +9,9 @@ namespace Util {
 namespace {
 
 constexpr std::array<std::string_view, 32> ControlNames = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",   "TAB", "LF",
     "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "XON", "DC2", "XOFF", "DC4", "NAK",
-    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",   "US"};
 
 // A token is "[", one to four characters and "]".
 constexpr std::size_t LongestToken = 6;
@@ -36,7 +36,8 @@ std::optional<unsigned char> ParseVisualToken(std::string_view token) {
   if (token.size() < 3) {
     return std::nullopt;
   }
-  if (const auto number = TextToInt(token.substr(1, token.size() - 2)); number && *number >= 0 && *number <= 255) {
+  if (const auto number = TextToInt(token.substr(1, token.size() - 2));
+      number && *number >= 0 && *number <= 255) {
     return static_cast<unsigned char>(*number);
   }
   if (token.front() == '[' && token.back() == ']') {

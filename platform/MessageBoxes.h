@@ -10,9 +10,9 @@ namespace Platform {
 using WindowHandle = std::uintptr_t;
 
 namespace MessageBoxStyle {
-inline constexpr std::uint32_t Ok = 0x0;                   // no icon
-inline constexpr std::uint32_t IconError = 0x10;           // stop icon
-inline constexpr std::uint32_t IconInformation = 0x40;     // information icon
+inline constexpr std::uint32_t Ok = 0x0;                // no icon
+inline constexpr std::uint32_t IconError = 0x10;        // stop icon
+inline constexpr std::uint32_t IconInformation = 0x40;  // information icon
 inline constexpr std::uint32_t SetForeground = 0x10000;
 inline constexpr std::uint32_t TaskModal = 0x2000;
 // No icon, foreground, modal to every window of the thread: the suite's notices.

@@ -12,8 +12,11 @@ namespace {
   throw std::logic_error("no platform services on this system; put services in force first");
 }
 
-class Missing final : public RegistryService, public ProfileFiles, public FileSystem,
-                      public AnsiText, public MessageBoxes {
+class Missing final : public RegistryService,
+                      public ProfileFiles,
+                      public FileSystem,
+                      public AnsiText,
+                      public MessageBoxes {
  public:
   std::optional<RegistryKey> OpenKey(RegistryRoot, const std::string&, std::uint32_t) override { Refuse(); }
   std::optional<RegistryKey> CreateKey(RegistryRoot, const std::string&, std::uint32_t) override { Refuse(); }
@@ -21,7 +24,9 @@ class Missing final : public RegistryService, public ProfileFiles, public FileSy
   bool WriteText(RegistryKey, const std::string&, const std::string&) override { Refuse(); }
   void CloseKey(RegistryKey) override { Refuse(); }
   std::string ReadValue(const std::string&, const std::string&, const std::string&, const std::string&,
-                        std::size_t) override { Refuse(); }
+                        std::size_t) override {
+    Refuse();
+  }
   bool WriteValue(const std::string&, const std::string&, const std::string&, const std::string&) override {
     Refuse();
   }

@@ -7,7 +7,9 @@ namespace Platform {
 RegistryAccess::RegistryAccess(RegistryService& service, std::uint32_t access)
     : service_(service), access_(access) {}
 
-RegistryAccess::~RegistryAccess() { CloseKey(); }
+RegistryAccess::~RegistryAccess() {
+  CloseKey();
+}
 
 void RegistryAccess::SetRoot(RegistryRoot root) {
   CloseKey();

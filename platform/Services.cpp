@@ -17,16 +17,24 @@ std::string& Title() {
 
 }  // namespace
 
-const Services& Current() { return InForce(); }
+const Services& Current() {
+  return InForce();
+}
 
 ScopedServices::ScopedServices(const Services& services) : previous_(InForce()) {
   InForce() = services;
 }
 
-ScopedServices::~ScopedServices() { InForce() = previous_; }
+ScopedServices::~ScopedServices() {
+  InForce() = previous_;
+}
 
-const std::string& ApplicationTitle() { return Title(); }
+const std::string& ApplicationTitle() {
+  return Title();
+}
 
-void SetApplicationTitle(std::string title) { Title() = std::move(title); }
+void SetApplicationTitle(std::string title) {
+  Title() = std::move(title);
+}
 
 }  // namespace Platform

@@ -13,9 +13,13 @@ HKEY RootKey(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-HKEY ToHandle(RegistryKey key) { return reinterpret_cast<HKEY>(key); }
+HKEY ToHandle(RegistryKey key) {
+  return reinterpret_cast<HKEY>(key);
+}
 
-RegistryKey FromHandle(HKEY key) { return reinterpret_cast<RegistryKey>(key); }
+RegistryKey FromHandle(HKEY key) {
+  return reinterpret_cast<RegistryKey>(key);
+}
 
 class Win32Registry final : public RegistryService {
  public:
@@ -31,8 +35,8 @@ class Win32Registry final : public RegistryService {
   std::optional<RegistryKey> CreateKey(RegistryRoot root, const std::string& path,
                                        std::uint32_t access) override {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     return FromHandle(key);

@@ -7,7 +7,9 @@
 namespace Fakes {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 const char* RootName(Platform::RegistryRoot root) {
   return root == Platform::RegistryRoot::LocalMachine ? "LM" : "CU";
@@ -31,9 +33,13 @@ FakeSystem::FakeSystem() {
   roots_[Platform::RegistryRoot::CurrentUser];
 }
 
-Platform::Services FakeSystem::Services() { return {this, this, this, this, this}; }
+Platform::Services FakeSystem::Services() {
+  return {this, this, this, this, this};
+}
 
-FakeRoot& FakeSystem::Root(Platform::RegistryRoot root) { return roots_[root]; }
+FakeRoot& FakeSystem::Root(Platform::RegistryRoot root) {
+  return roots_[root];
+}
 
 FakeKey& FakeSystem::Key(Platform::RegistryRoot root, const std::string& path) {
   return roots_[root].keys[path];
@@ -115,7 +121,9 @@ void FakeSystem::CloseKey(Platform::RegistryKey key) {
   --openKeyCount;
 }
 
-void FakeSystem::AddFile(const std::string& path, const IniFile& content) { files[path] = content; }
+void FakeSystem::AddFile(const std::string& path, const IniFile& content) {
+  files[path] = content;
+}
 
 std::string FakeSystem::ReadValue(const std::string& path, const std::string& section, const std::string& key,
                                   const std::string& fallback, std::size_t bufferSize) {
@@ -148,7 +156,9 @@ bool FakeSystem::WriteValue(const std::string& path, const std::string& section,
   return true;
 }
 
-bool FakeSystem::FileExists(const std::string& path) { return !path.empty() && files.count(path) != 0; }
+bool FakeSystem::FileExists(const std::string& path) {
+  return !path.empty() && files.count(path) != 0;
+}
 
 std::string FakeSystem::Upper(std::string text) {
   for (char& c : text) {
@@ -173,6 +183,8 @@ int FakeSystem::Show(Platform::WindowHandle owner, const std::string& text, cons
   return 1;
 }
 
-void FakeSystem::ShowPlain(const std::string& text) { plainMessages.push_back(text); }
+void FakeSystem::ShowPlain(const std::string& text) {
+  plainMessages.push_back(text);
+}
 
 }  // namespace Fakes

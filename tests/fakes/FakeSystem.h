@@ -51,8 +51,10 @@ struct Box {
 
 using IniFile = std::map<std::string, std::map<std::string, std::string, Caseless>, Caseless>;
 
-class FakeSystem final : public Platform::RegistryService, public Platform::ProfileFiles,
-                         public Platform::FileSystem, public Platform::AnsiText,
+class FakeSystem final : public Platform::RegistryService,
+                         public Platform::ProfileFiles,
+                         public Platform::FileSystem,
+                         public Platform::AnsiText,
                          public Platform::MessageBoxes {
  public:
   FakeSystem();
@@ -76,8 +78,8 @@ class FakeSystem final : public Platform::RegistryService, public Platform::Prof
   void CloseKey(Platform::RegistryKey key) override;
 
   std::vector<std::string> registryCalls;  // "open LM 0xf023f", "create CU ...", "read LM INI-Fil", ...
-  int openKeyCount = 0;                     // keys open now
-  int badCloses = 0;                        // closes of a key that was not open
+  int openKeyCount = 0;                    // keys open now
+  int badCloses = 0;                       // closes of a key that was not open
 
   // --- files
   std::map<std::string, IniFile, Caseless> files;

@@ -36,7 +36,8 @@ TEST_F(SetupFileTest, AnEmptySectionOrKeyGivesTheDefaultWithoutReading) {
 TEST_F(SetupFileTest, AValueIsCutAfter4095Bytes) {
   Stored("Long") = std::string(5000, 'v');
   EXPECT_EQ(Util::ReadSetupString("Program", "Long", "", false), std::string(4095, 'v'));
-  EXPECT_EQ(Util::ReadSetupString("Program", "Missing", std::string(5000, 'd'), false), std::string(4095, 'd'))
+  EXPECT_EQ(Util::ReadSetupString("Program", "Missing", std::string(5000, 'd'), false),
+            std::string(4095, 'd'))
       << "so is a default that comes back through the read";
 }
 
@@ -53,7 +54,7 @@ TEST_F(SetupFileTest, ACurrentValueMayBeItsOwnDefault) {
 
 TEST_F(SetupFileTest, BooleanIsTrueOnlyForTrueOrOne) {
   const std::pair<const char*, bool> cases[] = {
-      {"true", true}, {"True", true}, {"TRUE", true}, {"1", true},  {"yes", false}, {"Ja", false},
+      {"true", true}, {"True", true}, {"TRUE", true}, {"1", true},      {"yes", false},   {"Ja", false},
       {"01", false},  {"-1", false},  {"2", false},   {" TRUE", false}, {"TRUE ", false}, {"", false},
   };
   for (const auto& [text, expected] : cases) {
@@ -66,7 +67,8 @@ TEST_F(SetupFileTest, BooleanIsTrueOnlyForTrueOrOne) {
 
 TEST_F(SetupFileTest, IntegerFallsBackToTheDefaultWhenItDoesNotParse) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"42", 42}, {"0x1f", 31}, {"$ff", 255}, {"-7", -7}, {"", 99}, {"12 ", 99}, {"abc", 99}, {"2147483648", 99},
+      {"42", 42}, {"0x1f", 31}, {"$ff", 255}, {"-7", -7},
+      {"", 99},   {"12 ", 99},  {"abc", 99},  {"2147483648", 99},
   };
   for (const auto& [text, expected] : cases) {
     Stored("Number") = text;
@@ -95,7 +97,8 @@ TEST_F(SetupFileTest, NoActiveSetupFileWarnsOncePerReadNamingTheDefault) {
   ASSERT_EQ(fake.boxes.size(), 3U);
   EXPECT_EQ(fake.boxes[0].text, "Programfeil - ingen aktiv ini-fil:\r[Program], TestModus = False");
   EXPECT_EQ(fake.boxes[1].text, "Programfeil - ingen aktiv ini-fil:\r[Sek], Tall = 0");
-  EXPECT_EQ(fake.boxes[2].text, "Programfeil - ingen aktiv ini-fil:\r[],  = bl\xE5") << "the default before upper-casing";
+  EXPECT_EQ(fake.boxes[2].text, "Programfeil - ingen aktiv ini-fil:\r[],  = bl\xE5")
+      << "the default before upper-casing";
   for (const Fakes::Box& box : fake.boxes) {
     EXPECT_EQ(box.caption, "Advarsel");
     EXPECT_EQ(box.owner, 0U);

@@ -161,15 +161,16 @@ TEST_F(StartupTest, ToolsIniBesideTheProgramWinsWhereverTheSetupFileIs) {
 TEST_F(StartupTest, FoldersTakeTheirFormFromTheirSource) {
   struct Case {
     const char* name;
-    const char* registryExe;       // nullptr: no value
-    const char* registryData;      // nullptr: no value
-    const char* setupExe;          // nullptr: no key
+    const char* registryExe;   // nullptr: no value
+    const char* registryData;  // nullptr: no value
+    const char* setupExe;      // nullptr: no key
     std::string expectedExe;
     std::string expectedData;
   };
   const Case cases[] = {
       {"setup key wins, one backslash", "r:\\exe", nullptr, "d:\\x\\", "D:\\X\\", "D:\\X\\"},
-      {"setup key without backslash", nullptr, nullptr, "d:\\suite\\bin", "D:\\SUITE\\BIN\\", "D:\\SUITE\\BIN\\"},
+      {"setup key without backslash", nullptr, nullptr, "d:\\suite\\bin", "D:\\SUITE\\BIN\\",
+       "D:\\SUITE\\BIN\\"},
       {"registry value as default", "r:\\exe", nullptr, nullptr, "R:\\EXE\\", "R:\\EXE\\"},
       {"program folder last", nullptr, nullptr, nullptr, "D:\\SUITE\\", "D:\\SUITE\\"},
       {"setup key present but empty", "r:\\exe", nullptr, "", "", ""},
@@ -182,10 +183,16 @@ TEST_F(StartupTest, FoldersTakeTheirFormFromTheirSource) {
     Fakes::FakeSystem system;
     Platform::ScopedServices scope(system.Services());
     system.SetText(Machine, "INI-Fil", "E:\\Lab.ini");
-    if (c.registryExe) system.SetText(Machine, "ExeKatalog", c.registryExe);
-    if (c.registryData) system.SetText(Machine, "DataKatalog", c.registryData);
+    if (c.registryExe != nullptr) {
+      system.SetText(Machine, "ExeKatalog", c.registryExe);
+    }
+    if (c.registryData != nullptr) {
+      system.SetText(Machine, "DataKatalog", c.registryData);
+    }
     system.AddFile("E:\\Lab.ini");
-    if (c.setupExe) system.files["E:\\Lab.ini"]["Program"]["ExeKatalog"] = c.setupExe;
+    if (c.setupExe != nullptr) {
+      system.files["E:\\Lab.ini"]["Program"]["ExeKatalog"] = c.setupExe;
+    }
     Util::LocateSetupFiles();
     EXPECT_EQ(Util::ExeKatalog, system.Upper(c.expectedExe));
     EXPECT_EQ(Util::DataKatalog, c.expectedData == c.expectedExe ? Util::ExeKatalog : c.expectedData);
@@ -194,7 +201,10 @@ TEST_F(StartupTest, FoldersTakeTheirFormFromTheirSource) {
 
 TEST_F(StartupTest, ReadsTheFourSettings) {
   fake.SetText(User, "INI-Fil", "E:\\Lab.ini");
-  fake.AddFile("E:\\Lab.ini", {{"Program", {{"TestModus", "true"}, {"SysExt", ".spr2"}, {"ForInst", "$1F"}, {"Firma", "b\xF8ker as"}}}});
+  fake.AddFile(
+      "E:\\Lab.ini",
+      {{"Program",
+        {{"TestModus", "true"}, {"SysExt", ".spr2"}, {"ForInst", "$1F"}, {"Firma", "b\xF8ker as"}}}});
   Util::LoadSuiteSettings();
   EXPECT_TRUE(Util::TestModus);
   EXPECT_EQ(Util::SysExt, ".SPR2");
@@ -297,8 +307,14 @@ TEST(ExtensionPos, FindsTheDotOfTheLastNamePart) {
     std::size_t expected;
   };
   const Case cases[] = {
-      {"INI_Fil.exe", 8}, {"A.B.exe", 4}, {"Tool", 0}, {"C:\\X.Y\\Tool", 0}, {"", 0},
-      {".exe", 1}, {"a.", 2}, {"C:\\X.Y\\T.exe", 9},
+      {"INI_Fil.exe", 8},
+      {"A.B.exe", 4},
+      {"Tool", 0},
+      {"C:\\X.Y\\Tool", 0},
+      {"", 0},
+      {".exe", 1},
+      {"a.", 2},
+      {"C:\\X.Y\\T.exe", 9},
       {std::string(300, 'a') + ".exe", 301},  // past 255: the true position, not a wrapped one
       {std::string(256, 'a'), 0},
   };

@@ -10,8 +10,14 @@
 
 class UtilTest : public ::testing::Test {
  protected:
-  UtilTest() : scope_(fake.Services()) { Util::ReleaseSuiteSettings(); Reset(); }
-  ~UtilTest() override { Util::ReleaseSuiteSettings(); Reset(); }
+  UtilTest() : scope_(fake.Services()) {
+    Util::ReleaseSuiteSettings();
+    Reset();
+  }
+  ~UtilTest() override {
+    Util::ReleaseSuiteSettings();
+    Reset();
+  }
 
   static void Reset() {
     Util::TestModus = false;
