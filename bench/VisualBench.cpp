@@ -78,7 +78,7 @@ void DecodeVisual(benchmark::State& state, Kind kind) {
 
   const std::string visual = MakeText(kind, static_cast<std::size_t>(state.range(0)));
   std::size_t decoded = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom of the library
     std::string text = visual;
     Util::DecodeVisual(text);
     decoded = text.size();
