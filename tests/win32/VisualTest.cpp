@@ -23,8 +23,8 @@ struct SeenBox {
 };
 
 BOOL CALLBACK InspectChild(HWND child, LPARAM param) {
-  auto& seen =
-      *reinterpret_cast<SeenBox*>(param);  // NOLINT(performance-no-int-to-ptr): the callback parameter
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the callback's parameter is our pointer
+  auto& seen = *reinterpret_cast<SeenBox*>(param);
   char className[32] = {};
   GetClassNameA(child, className, sizeof className);
   if (lstrcmpiA(className, "Static") != 0) {
