@@ -1,5 +1,6 @@
 // Visual strings: control characters and other awkward bytes written as
 // bracketed names or decimal numbers in a line of a setup file.
+#include <algorithm>
 #include <array>
 
 #include "config/Util.h"
@@ -60,10 +61,15 @@ void DecodeVisual(std::string& text) {
   result.reserve(text.size());
   bool failed = false;
 
+  // One pass, appending to the result: the cost grows with the length of the
+  // text alone. The position is a std::size_t, so any length is walked.
   std::size_t at = 0;
   while (at < text.size()) {
     if (text[at] != '[') {
-      result += text[at++];
+      // Plain characters up to the next "[" go over in one piece.
+      const std::size_t next = std::min(text.find('[', at), text.size());
+      result.append(text, at, next - at);
+      at = next;
       continue;
     }
     const std::string_view window = std::string_view(text).substr(at, LongestToken);
