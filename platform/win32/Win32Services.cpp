@@ -14,8 +14,9 @@ HKEY RootKey(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
+// Our interfaces carry handles as integers, so that no Windows type leaves this file.
 HKEY ToHandle(RegistryKey key) {
-  return reinterpret_cast<HKEY>(key);
+  return reinterpret_cast<HKEY>(key);  // NOLINT(performance-no-int-to-ptr)
 }
 
 RegistryKey FromHandle(HKEY key) {
@@ -156,7 +157,8 @@ class Win32MessageBoxes final : public MessageBoxes {
  public:
   int Show(WindowHandle owner, const std::string& text, const std::string& caption,
            std::uint32_t style) override {
-    return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
+    const auto window = reinterpret_cast<HWND>(owner);  // NOLINT(performance-no-int-to-ptr)
+    return MessageBoxA(window, text.c_str(), caption.c_str(), style);
   }
 
   void ShowPlain(const std::string& text) override {
