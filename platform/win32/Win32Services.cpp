@@ -2,6 +2,7 @@
 // here, once; no Windows type leaves this file.
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Services.h"
@@ -13,8 +14,9 @@ HKEY RootKey(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
+// Our interfaces carry handles as integers, so that no Windows type leaves this file.
 HKEY ToHandle(RegistryKey key) {
-  return reinterpret_cast<HKEY>(key);
+  return reinterpret_cast<HKEY>(key);  // NOLINT(performance-no-int-to-ptr)
 }
 
 RegistryKey FromHandle(HKEY key) {
@@ -68,6 +70,9 @@ class Win32Registry final : public RegistryService {
   }
 
   bool WriteText(RegistryKey key, const std::string& name, const std::string& value) override {
+    if (value.size() >= MAXDWORD) {
+      return false;  // its size, with the terminating zero, does not fit the call
+    }
     const auto size = static_cast<DWORD>(value.size() + 1);  // with the terminating zero
     return RegSetValueExA(ToHandle(key), name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(value.c_str()), size) == ERROR_SUCCESS;
@@ -83,15 +88,22 @@ class Win32Profiles final : public ProfileFiles {
     if (bufferSize == 0) {
       return {};
     }
-    std::string buffer(bufferSize, '\0');
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
-                             static_cast<DWORD>(bufferSize), path.c_str());
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bufferSize, MAXDWORD));
+    std::string buffer(size, '\0');
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(), size,
+                             path.c_str());
     buffer.resize(buffer.find('\0'));
     return buffer;
   }
 
   bool WriteValue(const std::string& path, const std::string& section, const std::string& key,
                   const std::string& value) override {
+    // Windows refuses to write a read-only file, but Wine run by root does
+    // not: the attribute is checked first, so such a file stays as it is.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return false;
+    }
     return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != 0;
   }
 };
@@ -108,6 +120,8 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string ProgramPath() override {
+    // A Windows path has at most 32767 characters; a bigger buffer never helps.
+    constexpr std::size_t Largest = 65536;
     std::string path(MAX_PATH, '\0');
     for (;;) {
       const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -118,6 +132,9 @@ class Win32FileSystem final : public FileSystem {
         path.resize(length);
         return path;
       }
+      if (path.size() >= Largest) {
+        return {};
+      }
       path.resize(path.size() * 2);
     }
   }
@@ -126,8 +143,11 @@ class Win32FileSystem final : public FileSystem {
 class Win32Text final : public AnsiText {
  public:
   std::string Upper(std::string text) override {
-    if (!text.empty()) {
-      CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    // The call takes a 32-bit length, so a longer text goes in parts.
+    for (std::size_t at = 0; at < text.size();) {
+      const DWORD part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, MAXDWORD));
+      CharUpperBuffA(text.data() + at, part);
+      at += part;
     }
     return text;
   }
@@ -137,7 +157,8 @@ class Win32MessageBoxes final : public MessageBoxes {
  public:
   int Show(WindowHandle owner, const std::string& text, const std::string& caption,
            std::uint32_t style) override {
-    return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
+    const auto window = reinterpret_cast<HWND>(owner);  // NOLINT(performance-no-int-to-ptr)
+    return MessageBoxA(window, text.c_str(), caption.c_str(), style);
   }
 
   void ShowPlain(const std::string& text) override {
