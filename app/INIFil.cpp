@@ -1,7 +1,7 @@
 #include "app/INIFil.h"
 
-#include "app/ControlIds.h"
 #include "Version.h"
+#include "app/ControlIds.h"
 #include "config/Util.h"
 
 TINIForm* INIForm = nullptr;
