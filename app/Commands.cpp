@@ -45,7 +45,7 @@ void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner) 
 
   Platform::RegistryAccess registry(*system.registry, Platform::RegistryMask::AllAccess);
   // A user who may not change machine-wide settings is not told so: the
-  // current user's value is what counts for him.
+  // current user's value is what counts for that user.
   WriteChoice(registry, Platform::RegistryRoot::LocalMachine, path);
   if (!WriteChoice(registry, Platform::RegistryRoot::CurrentUser, path)) {
     system.boxes->Show(owner, "Adgangen til \xE5 oppdatere registry er sperret", "Oppdatere registry",
