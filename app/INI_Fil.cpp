@@ -1,0 +1,39 @@
+// The program's entry: the shared configuration first, then the window.
+#include <memory>
+
+#include "app/ErrorReport.h"
+#include "app/INIFil.h"
+#include "config/Util.h"
+#include "platform/Services.h"
+#include "platform/Window.h"
+
+namespace {
+
+// The general error report: a failure no command handled, in a stop box
+// under the program title; the program goes on when it is closed.
+void ReportFailure(Platform::WindowHandle owner, const std::string& message) {
+  Platform::Current().boxes->Show(owner, App::ErrorReportText(message), App::ProgramTitle,
+                                  Platform::MessageBoxStyle::IconError);
+}
+
+}  // namespace
+
+int INI_Fil() {
+  Util::LoadSuiteSettings();
+  Platform::SetApplicationTitle(App::ProgramTitle);
+  Platform::SetFailureReport(ReportFailure);
+  int exitCode = 0;
+  {
+    auto form = std::make_unique<TINIForm>();
+    INIForm = form.get();
+    exitCode = Platform::RunEventLoop(*form);
+    INIForm = nullptr;
+  }
+  // The parts stop in the reverse order of their start.
+  Util::ReleaseSuiteSettings();
+  return exitCode;
+}
+
+int main() {
+  return INI_Fil();
+}

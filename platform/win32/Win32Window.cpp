@@ -1,0 +1,753 @@
+// The window toolkit over the Windows API. Each window class has one static
+// window procedure that finds its C++ object through GWLP_USERDATA, bound in
+// WM_NCCREATE from the creation parameter.
+//
+// The program's task-bar entry is a hidden "application" window that owns
+// every form: it carries the program title, so a form's caption can say more
+// (its version) than the task bar does.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/Window.h"
+
+namespace Platform {
+namespace {
+
+constexpr int kDesignDpi = 96;
+constexpr const char* kApplicationClass = "TApplication";
+constexpr const char* kPanelClass = "TPanel";
+constexpr const char* kPictureButtonClass = "TSpeedButton";
+constexpr const char* kIconName = "MAINICON";
+
+HWND ToHwnd(WindowHandle handle) {
+  return reinterpret_cast<HWND>(handle);
+}
+
+WindowHandle FromHwnd(HWND hwnd) {
+  return reinterpret_cast<WindowHandle>(hwnd);
+}
+
+HINSTANCE Instance() {
+  return GetModuleHandleA(nullptr);
+}
+
+// Owns one GDI object.
+template <typename Handle>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(Handle handle) : handle_(handle) {}
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    Reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  ~GdiObject() { Reset(nullptr); }
+  Handle Get() const { return handle_; }
+  void Reset(Handle handle) {
+    if (handle_ != nullptr) {
+      DeleteObject(handle_);
+    }
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+// A memory device context with one bitmap selected into it, both released
+// in the right order.
+class BitmapDc {
+ public:
+  BitmapDc(HDC compatible, HBITMAP bitmap) : dc_(CreateCompatibleDC(compatible)) {
+    if (dc_ != nullptr) {
+      old_ = SelectObject(dc_, bitmap);
+    }
+  }
+  BitmapDc(const BitmapDc&) = delete;
+  BitmapDc& operator=(const BitmapDc&) = delete;
+  ~BitmapDc() {
+    if (dc_ != nullptr) {
+      SelectObject(dc_, old_);
+      DeleteDC(dc_);
+    }
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Per-monitor density, through the functions of Windows 10 where they exist.
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <typename Fn>
+Fn User32Function(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+int DpiOf(HWND hwnd) {
+  static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  if (getDpiForWindow != nullptr) {
+    const UINT dpi = getDpiForWindow(hwnd);
+    if (dpi != 0) {
+      return static_cast<int>(dpi);
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+RECT FrameForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+  RECT rect{0, 0, width, height};
+  if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  }
+  return rect;
+}
+
+FailureReport& FailureReportInForce() {
+  static FailureReport report;
+  return report;
+}
+
+// The hidden window that stands for the program in the task bar.
+HWND& ApplicationWindow() {
+  static HWND hwnd = nullptr;
+  return hwnd;
+}
+
+HWND& MainForm() {
+  static HWND hwnd = nullptr;
+  return hwnd;
+}
+
+HICON LoadProgramIcon(int size) {
+  return static_cast<HICON>(LoadImageA(Instance(), kIconName, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+void RegisterClassOnce(const char* name, WNDPROC proc, HBRUSH background, bool withIcon) {
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExA(Instance(), name, &existing)) {
+    return;
+  }
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = Instance();
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  if (withIcon) {
+    wc.hIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
+  }
+  if (RegisterClassExA(&wc) == 0) {
+    throw std::runtime_error(std::string("cannot register the window class ") + name);
+  }
+}
+
+HBRUSH ButtonFace() {
+  return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+}
+
+// The application window: no size of its own, so only its task-bar entry
+// shows. Activating it (from the task bar) activates the form it owns.
+LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // The entry in the task bar stands for the form: pass the activation on.
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        HWND popup = GetLastActivePopup(hwnd);
+        if (popup != nullptr && popup != hwnd && IsWindowVisible(popup) && IsWindowEnabled(popup)) {
+          SetActiveWindow(popup);
+          return 0;
+        }
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // Restoring from the task bar brings the forms back with it.
+      if ((wParam & 0xFFF0) == SC_RESTORE) {
+        ShowWindow(hwnd, SW_RESTORE);
+        if (MainForm() != nullptr) {
+          ShowWindow(MainForm(), SW_SHOW);
+          SetActiveWindow(GetLastActivePopup(hwnd));
+        }
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // Close from the task bar closes the program as the main form's close does.
+      if (MainForm() != nullptr) {
+        PostMessageA(MainForm(), WM_CLOSE, 0, 0);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND EnsureApplicationWindow() {
+  HWND& app = ApplicationWindow();
+  if (app != nullptr) {
+    return app;
+  }
+  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr, true);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  app = CreateWindowExA(0, kApplicationClass, ApplicationTitle().c_str(), style, x, y, 0, 0, nullptr,
+                        nullptr, Instance(), nullptr);
+  if (app == nullptr) {
+    throw std::runtime_error("cannot create the application window");
+  }
+  return app;
+}
+
+// Panel: fills with the button face and draws its raised edge; forwards the
+// commands of its buttons to the form.
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT rect;
+      GetClientRect(hwnd, &rect);
+      DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_COMMAND:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+      // The form handles its controls' notifications, wherever they sit.
+      return SendMessageA(GetParent(hwnd), message, wParam, lParam);
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// What a picture button draws: a strip of `imageCount` square images, the
+// first of which is its normal look.
+struct PictureButtonState {
+  GdiObject<HBITMAP> bitmap;
+  int imageCount = 1;
+  bool pressed = false;    // the mouse button went down on it and is still down
+  bool mouseIn = false;    // the pointer is over it while pressed
+};
+
+void PaintPictureButton(HWND hwnd, const PictureButtonState& state) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  const bool down = state.pressed && state.mouseIn;
+  DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+  BITMAP info{};
+  if (state.bitmap.Get() != nullptr && GetObjectA(state.bitmap.Get(), sizeof info, &info) != 0) {
+    const int imageWidth = info.bmWidth / (state.imageCount > 0 ? state.imageCount : 1);
+    const int imageHeight = info.bmHeight;
+    const int dpi = DpiOf(hwnd);
+    const int width = MulDiv(imageWidth, dpi, kDesignDpi);
+    const int height = MulDiv(imageHeight, dpi, kDesignDpi);
+    const int shift = down ? MulDiv(1, dpi, kDesignDpi) : 0;
+    const int x = (rect.right - width) / 2 + shift;
+    const int y = (rect.bottom - height) / 2 + shift;
+    BitmapDc source(dc, state.bitmap.Get());
+    if (source.Get() != nullptr) {
+      // The colour of the bottom-left pixel lets the button face show through.
+      const COLORREF transparent = GetPixel(source.Get(), 0, imageHeight - 1);
+      SetStretchBltMode(dc, COLORONCOLOR);
+      GdiTransparentBlt(dc, x, y, width, height, source.Get(), 0, 0, imageWidth, imageHeight, transparent);
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+bool PointerInside(HWND hwnd, LPARAM lParam) {
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  return PtInRect(&rect, point) != 0;
+}
+
+LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<PictureButtonState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    state = static_cast<PictureButtonState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  }
+  if (state == nullptr) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  switch (message) {
+    case WM_PAINT:
+      PaintPictureButton(hwnd, *state);
+      return 0;
+    case WM_LBUTTONDOWN:
+      // Pressed without taking the focus: the focus stays where it was.
+      state->pressed = true;
+      state->mouseIn = true;
+      SetCapture(hwnd);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (state->pressed && PointerInside(hwnd, lParam) != state->mouseIn) {
+        state->mouseIn = !state->mouseIn;
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      const bool click = state->pressed && PointerInside(hwnd, lParam);
+      ReleaseCapture();  // WM_CAPTURECHANGED draws the button up again
+      if (click) {
+        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(hwnd));
+      }
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (state->pressed) {
+        state->pressed = false;
+        state->mouseIn = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The form's window and what it needs to lay out, draw and dispatch.
+struct Form::State {
+  enum class Kind { PictureButton, Label, Panel, PushButton, EditBox };
+  struct Item {
+    Control* control;
+    Kind kind;
+    Bounds bounds;  // at 96 pixels per inch; for the panel only the height counts
+    ClickHandler onClick;
+  };
+
+  HWND hwnd = nullptr;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  std::string fontName;
+  int fontHeight = 0;
+  int dpi = kDesignDpi;
+  GdiObject<HFONT> font;
+  HWND toolTips = nullptr;
+  HWND firstFocus = nullptr;  // the first control created that takes the focus
+  HWND lastFocus = nullptr;   // the focused control when the form was last active
+  std::vector<Item> items;
+  std::vector<std::unique_ptr<PictureButtonState>> pictures;
+
+  static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  static constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+
+  int Scale(int value) const { return MulDiv(value, dpi, kDesignDpi); }
+
+  void MakeFont() {
+    font.Reset(CreateFontA(-Scale(fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                           fontName.c_str()));
+  }
+
+  // The label's size: its text in one line, in the form's font.
+  SIZE TextSize(const std::string& text) const {
+    SIZE size{0, 0};
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font.Get());
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    size.cy = metrics.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size;
+  }
+
+  RECT ItemRect(const Item& item) const {
+    const HWND child = ToHwnd(item.control->Handle());
+    switch (item.kind) {
+      case Kind::Panel: {
+        const int height = Scale(item.bounds.height);
+        const int top = Scale(clientHeight) - height;
+        return RECT{0, top, Scale(clientWidth), top + height};
+      }
+      case Kind::Label: {
+        const int length = GetWindowTextLengthA(child);
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        GetWindowTextA(child, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(length));
+        const SIZE size = TextSize(text);
+        const int left = Scale(item.bounds.left);
+        const int top = Scale(item.bounds.top);
+        return RECT{left, top, left + size.cx, top + size.cy};
+      }
+      default: {
+        const int left = Scale(item.bounds.left);
+        const int top = Scale(item.bounds.top);
+        return RECT{left, top, left + Scale(item.bounds.width), top + Scale(item.bounds.height)};
+      }
+    }
+  }
+
+  // Sizes the form and places every control for the current density.
+  void Layout() {
+    MakeFont();
+    const RECT frame = FrameForClient(Scale(clientWidth), Scale(clientHeight), kStyle, kExStyle, dpi);
+    SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const Item& item : items) {
+      const HWND child = ToHwnd(item.control->Handle());
+      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+      const RECT rect = ItemRect(item);
+      SetWindowPos(child, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  HWND CreateChild(Control& control, Kind kind, HWND parent, int id, Bounds bounds, const char* className,
+                   const std::string& text, DWORD style, DWORD exStyle, void* param, ClickHandler onClick) {
+    items.push_back(Item{&control, kind, bounds, std::move(onClick)});
+    const HWND child = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                       0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       Instance(), param);
+    if (child == nullptr) {
+      items.pop_back();
+      throw std::runtime_error(std::string("cannot create a control of class ") + className);
+    }
+    control.handle_ = FromHwnd(child);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    const RECT rect = ItemRect(items.back());
+    SetWindowPos(child, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if ((style & WS_TABSTOP) != 0 && firstFocus == nullptr) {
+      firstFocus = child;
+    }
+    return child;
+  }
+
+  const Item* FindItem(HWND child) const {
+    for (const Item& item : items) {
+      if (ToHwnd(item.control->Handle()) == child) {
+        return &item;
+      }
+    }
+    return nullptr;
+  }
+
+  // Runs a click handler. A failure that leaves it has unwound the handler's
+  // resources by the time it reaches here; it is reported and the program
+  // goes on. Nothing may unwind through the system's frames.
+  void Dispatch(const Item& item) {
+    if (!item.onClick) {
+      return;
+    }
+    std::string failure;
+    try {
+      item.onClick(item.control);
+      return;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (FailureReportInForce()) {
+      FailureReportInForce()(FromHwnd(hwnd), failure);
+    }
+  }
+
+  // The push button that has the focus, if one has it.
+  const Item* FocusedPushButton() const {
+    const Item* item = FindItem(GetFocus());
+    return item != nullptr && item->kind == Kind::PushButton ? item : nullptr;
+  }
+
+  void RestoreFocus() {
+    HWND target = lastFocus != nullptr && IsWindow(lastFocus) && IsChild(hwnd, lastFocus) ? lastFocus
+                                                                                         : firstFocus;
+    if (target != nullptr && IsWindowEnabled(target)) {
+      SetFocus(target);
+    }
+  }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+      self = static_cast<State*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      self->hwnd = hwnd;
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (self == nullptr) {
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return self->Handle(message, wParam, lParam);
+  }
+};
+
+LRESULT Form::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const HWND from = reinterpret_cast<HWND>(lParam);
+      if (from == nullptr && id == IDOK) {
+        // Enter, as the dialog manager reports it: presses the focused push
+        // button and does nothing elsewhere. The form has no default button.
+        if (const Item* button = FocusedPushButton()) {
+          Dispatch(*button);
+        }
+        return 0;
+      }
+      if (from == nullptr) {
+        return 0;  // Escape (IDCANCEL) and the like: the form has no cancel button
+      }
+      if (HIWORD(wParam) == BN_CLICKED) {
+        if (const Item* item = FindItem(from)) {
+          Dispatch(*item);
+        }
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // Keep the focused control while inactive; on activation give the
+      // focus back to it, or to the first control that takes it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) {
+          lastFocus = focus;
+        }
+      } else if (HIWORD(wParam) == 0) {  // not minimised
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      // The form itself never keeps the focus: pass it to a control.
+      RestoreFocus();
+      return 0;
+    case WM_SYSCOMMAND:
+      // The program minimises as a whole: its task-bar entry stands for it.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && hwnd == MainForm() && ApplicationWindow() != nullptr) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) {
+          lastFocus = focus;
+        }
+        ShowWindow(hwnd, SW_HIDE);
+        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      // Take the size the system suggests for the new density and lay out again.
+      dpi = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout();
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      if (hwnd == MainForm()) {
+        MainForm() = nullptr;
+        PostQuitMessage(0);
+      }
+      return 0;
+    case WM_NCDESTROY: {
+      for (Item& item : items) {
+        item.control->handle_ = 0;
+      }
+      const HWND window = std::exchange(hwnd, nullptr);
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+Form::Form(const std::string& className, const std::string& caption, int clientWidth, int clientHeight,
+           const std::string& fontName, int fontHeight)
+    : state_(std::make_unique<State>()) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  const HWND owner = EnsureApplicationWindow();
+  RegisterClassOnce(className.c_str(), &State::Proc, ButtonFace(), true);
+  state_->clientWidth = clientWidth;
+  state_->clientHeight = clientHeight;
+  state_->fontName = fontName;
+  state_->fontHeight = fontHeight;
+  const HWND hwnd = CreateWindowExA(State::kExStyle, className.c_str(), caption.c_str(), State::kStyle, 0, 0,
+                                    0, 0, owner, nullptr, Instance(), state_.get());
+  if (hwnd == nullptr) {
+    throw std::runtime_error("cannot create the window " + className);
+  }
+  handle_ = FromHwnd(hwnd);
+  if (MainForm() == nullptr) {
+    MainForm() = hwnd;
+  }
+  state_->dpi = DpiOf(hwnd);
+  state_->Layout();
+
+  state_->toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, Instance(), nullptr);
+}
+
+Form::~Form() {
+  if (state_->hwnd != nullptr) {
+    DestroyWindow(state_->hwnd);
+  }
+}
+
+void Form::AddPictureButton(PictureButton& button, int id, Bounds bounds, const std::string& bitmapName,
+                            int imageCount, const std::string& toolTip, ClickHandler onClick) {
+  auto picture = std::make_unique<PictureButtonState>();
+  picture->bitmap.Reset(static_cast<HBITMAP>(
+      LoadImageA(Instance(), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  picture->imageCount = imageCount;
+  RegisterClassOnce(kPictureButtonClass, PictureButtonProc, ButtonFace(), false);
+  const HWND child = state_->CreateChild(button, State::Kind::PictureButton, state_->hwnd, id, bounds,
+                                         kPictureButtonClass, "", 0, 0, picture.get(), std::move(onClick));
+  state_->pictures.push_back(std::move(picture));
+  if (state_->toolTips != nullptr && !toolTip.empty()) {
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = state_->hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(child);
+    std::string text = toolTip;  // the tool tip keeps its own copy
+    tool.lpszText = text.data();
+    SendMessageA(state_->toolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Form::AddLabel(Label& label, int id, int left, int top, const std::string& text) {
+  state_->CreateChild(label, State::Kind::Label, state_->hwnd, id, Bounds{left, top, 0, 0}, "Static", text,
+                      SS_LEFT | SS_NOPREFIX, 0, nullptr, nullptr);
+}
+
+void Form::AddPanel(Panel& panel, int id, int height) {
+  RegisterClassOnce(kPanelClass, PanelProc, ButtonFace(), false);
+  state_->CreateChild(panel, State::Kind::Panel, state_->hwnd, id, Bounds{0, 0, 0, height}, kPanelClass, "",
+                      WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, nullptr, nullptr);
+}
+
+void Form::AddPushButton(PushButton& button, Control& parent, int id, Bounds bounds, const std::string& text,
+                         ClickHandler onClick) {
+  state_->CreateChild(button, State::Kind::PushButton, ToHwnd(parent.Handle()), id, bounds, "Button", text,
+                      WS_TABSTOP | BS_PUSHBUTTON, 0, nullptr, std::move(onClick));
+}
+
+void Form::AddEditBox(EditBox& box, Control& parent, int id, Bounds bounds, const std::string& text) {
+  state_->CreateChild(box, State::Kind::EditBox, ToHwnd(parent.Handle()), id, bounds, "Edit", text,
+                      WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, nullptr, nullptr);
+}
+
+std::string Form::Caption() const {
+  const HWND hwnd = ToHwnd(handle_);
+  const int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+void Form::SetCaption(const std::string& caption) {
+  SetWindowTextA(ToHwnd(handle_), caption.c_str());
+}
+
+void Form::Close() {
+  PostMessageA(ToHwnd(handle_), WM_CLOSE, 0, 0);
+}
+
+std::string EditBox::Text() const {
+  const HWND hwnd = ToHwnd(handle_);
+  const int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+void EditBox::SetText(const std::string& text) {
+  SetWindowTextA(ToHwnd(handle_), text.c_str());
+}
+
+int RunEventLoop(Form& mainForm) {
+  const HWND form = ToHwnd(mainForm.Handle());
+  const HWND app = ApplicationWindow();
+  if (form == nullptr) {
+    return 1;
+  }
+  // Centred on the screen the form's first pixel is on (the primary one).
+  RECT frame;
+  GetWindowRect(form, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(form, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(form, nullptr, screen.left + (screen.right - screen.left - width) / 2,
+               screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (app != nullptr) {
+    ShowWindow(app, SW_SHOWNOACTIVATE);
+  }
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
+
+  MSG msg;
+  int status;
+  while ((status = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    if (status == -1) {
+      break;
+    }
+    // The dialog manager gives Tab, Enter and Escape their dialog meaning.
+    if (IsDialogMessageA(form, &msg)) {
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (app != nullptr) {
+    DestroyWindow(app);
+    ApplicationWindow() = nullptr;
+  }
+  return status == -1 ? 1 : static_cast<int>(msg.wParam);
+}
+
+void SetFailureReport(FailureReport report) {
+  FailureReportInForce() = std::move(report);
+}
+
+}  // namespace Platform
