@@ -149,7 +149,10 @@ class Harness:
         """Removes Software\\Orvel under both roots (32-bit view) and writes the
         given keys: None for no key, else a dict of value name to a str (REG_SZ)
         or to a raw REGEDIT4 data text such as 'dword:00000005'."""
-        lines = ["REGEDIT4", "", "[-%s\\%s]" % (HKLM, KEY), "[-%s\\%s]" % (HKCU, KEY)]
+        # Wine's reg import does not delete keys in the 32-bit view; reg delete does.
+        for root in (HKLM, HKCU):
+            self.wine("reg", "delete", "%s\\%s" % (root, KEY), "/reg:32", "/f")
+        lines = ["REGEDIT4"]
         for root, values in ((HKLM, hklm), (HKCU, hkcu)):
             if values is None:
                 continue
@@ -227,7 +230,7 @@ class Harness:
         except queue.Empty:
             raise CheckFailed("uia did not answer: " + line)
         ok = reply.startswith("ok")
-        payload = reply[3:] if len(reply) > 2 else ""
+        payload = reply.split(" ", 1)[1] if " " in reply else ""
         if expect_ok and not ok:
             raise CheckFailed("uia %s: %s" % (line, reply))
         if expect_ok is False and ok:
@@ -349,7 +352,8 @@ def group_window(h):
         h.check("control %d parent" % cid, h.get("parent", cid), parent)
         h.check("control %d rectangle" % cid, h.get("rect", cid), rect)
         h.check("control %d text" % cid, h.get("text", cid), text)
-        h.check("control %d font" % cid, h.get("font", cid).split(b"|")[:2], [b"MS Sans Serif", b"-11"])
+        if text:  # the controls that show text; the others draw pictures or nothing
+            h.check("control %d font" % cid, h.get("font", cid).split(b"|")[:2], [b"MS Sans Serif", b"-11"])
 
     h.check("tool tip of SpeedButton1", h.get("tooltip", BROWSE), b"Velg fil")
     h.check("tool tip of SpeedButton2", h.get("tooltip", INFO), b"Informasjon")
@@ -384,7 +388,8 @@ def group_window(h):
     h.uia("set-text", INI, quote("C:\\Suite\\Other.ini"))
     h.uia("close-click")
     h.wait_exit()
-    h.check("HKCU INI-Fil after closing", h.ini_fil(HKCU), "C:\\Suite\\Klasse.ini")
+    h.check("HKCU INI-Fil after closing", h.ini_fil(HKCU), "Klasse.ini")
+    h.check("HKLM key after closing", h.reg_query(HKLM), None)
 
 
 # --- group: what the window shows at start, for each registry and setup file --
