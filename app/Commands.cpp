@@ -1,0 +1,69 @@
+#include "app/Commands.h"
+
+#include "platform/RegistryAccess.h"
+#include "platform/Services.h"
+
+namespace App {
+namespace {
+
+namespace Style = Platform::MessageBoxStyle;
+
+// Opens or creates the suite's key under `root` and writes `path` to it.
+// False when the key cannot be opened or made; a failed write throws.
+bool WriteChoice(Platform::RegistryAccess& registry, Platform::RegistryRoot root, const std::string& path) {
+  registry.SetRoot(root);
+  if (!registry.OpenKey(SuiteKey, true)) {
+    return false;
+  }
+  registry.WriteString(SetupFileValue, path);
+  registry.CloseKey();
+  return true;
+}
+
+}  // namespace
+
+Platform::OpenDialogSettings SetupFileDialogSettings() {
+  return {"Orvel.INI", "INI", "Oppsetsfiler (*.INI)", "*.INI"};
+}
+
+bool BrowseForSetupFile(Platform::OpenDialog& dialog, Platform::WindowHandle owner,
+                        const std::function<void(const std::string&)>& setPath) {
+  if (!dialog.Execute(owner)) {
+    return false;
+  }
+  setPath(dialog.FileName());
+  return true;
+}
+
+void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner) {
+  const Platform::Services& system = Platform::Current();
+  // Only the file's existence is tested: it is neither opened nor read.
+  if (!system.files->FileExists(path)) {
+    system.boxes->Show(owner, "Filen \"" + path + "\" eksisterer ikke", "Lagre", Style::IconError);
+    return;
+  }
+
+  Platform::RegistryAccess registry(*system.registry, Platform::RegistryMask::AllAccess);
+  // A user who may not change machine-wide settings is not told so: the
+  // current user's value is what counts for him.
+  WriteChoice(registry, Platform::RegistryRoot::LocalMachine, path);
+  if (!WriteChoice(registry, Platform::RegistryRoot::CurrentUser, path)) {
+    system.boxes->Show(owner, "Adgangen til \xE5 oppdatere registry er sperret", "Oppdatere registry", Style::Ok);
+  }
+}
+
+const std::string& InformationText() {
+  static const std::string text =
+      "Hvordan Lyng-Orvel (kommuinkasjon, editor, utforsker, simulering mm) er satt opp\r"
+      "bestemmes normalt av filen C:\\Orvel\\Orvel.ini. Hvis du \xF8nsker \xE5 benytte en annen\r"
+      "oppsettsfil (eksempelvis i et klasserom), oppgi navnet p\xE5 denne oppsettsfilen her.\r"
+      "Informasjonen lagres i registry under HKEY_CURRENT_USER\\Software\\Orvel\r"
+      "i strengvariabelen INI-Fil.";
+  return text;
+}
+
+void ShowInformation(Platform::WindowHandle owner) {
+  Platform::Current().boxes->Show(owner, InformationText(), "Informasjon", Style::IconInformation);
+}
+
+}  // namespace App
