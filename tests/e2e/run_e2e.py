@@ -302,6 +302,8 @@ class Harness:
     def check_no_box(self, what, wait_ms=300):
         reply = self.uia("no-box", str(wait_ms), expect_ok=None)
         self.check_true(what + ": no message box", reply == b"", reply)
+        if reply != b"":
+            self.uia("box-ok", expect_ok=None)  # so that the next steps can go on
 
     def box(self):
         caption, text, icon, owner = self.uia("box").split(b"|")
@@ -457,7 +459,139 @@ def group_startup(h):
     h.check("HKLM key not created", h.reg_query(HKLM), None)
 
 
-GROUPS = {"window": group_window, "startup": group_startup}
+# --- group: the four commands -------------------------------------------------
+
+def check_roots(h, what, hklm, hkcu):
+    h.check(what + ": HKLM INI-Fil", h.ini_fil(HKLM), hklm)
+    h.check(what + ": HKCU INI-Fil", h.ini_fil(HKCU), hkcu)
+
+
+def check_box(h, what, caption, text, icon, shot=None):
+    reply = h.get("box")
+    parts = reply.split(b"|")
+    h.check(what + ": box", parts, [caption, text, icon, b"owned"])
+    if shot and len(parts) == 4:
+        h.shot("box", shot)
+    if len(parts) == 4:
+        h.uia("box-ok")
+
+
+def check_offered(h, what, path):
+    """The Open dialog offers the path: Wine shows the folder in "Look in" and
+    the file name alone, Windows may show the whole path."""
+    parts = h.get("dialog").split(b"|")
+    folder, name = path.rsplit(b"\\", 1)
+    offered = len(parts) == 5 and (parts[1] == path or
+                                   (parts[1] == name and parts[3] == folder.rsplit(b"\\", 1)[-1]))
+    h.check_true(what + ": the dialog offers " + path.decode("cp1252"), offered, parts)
+
+
+def group_commands(h):
+    h.wine("reg", "delete", "%s\\%s" % (HKLM, KEY), "/reg:64", "/f")
+    h.set_registry(hklm=None, hkcu={"INI-Fil": "C:\\Suite\\Klasse.ini"})
+    h.reset_files({"C:\\Suite\\Klasse.ini": ini_file(), "C:\\Lab\\Lab.ini": ini_file(),
+                   "C:\\Lab\\Annen.ini": ini_file()})
+    h.start()
+
+    # Information: the box, and a picture button leaves the focus where it was.
+    h.uia("click", INI)
+    h.uia("click", INFO)
+    check_box(h, "information", b"Informasjon", INFO_TEXT, b"information", shot="information-box")
+    h.check("focus after the information box", h.get("focus"), b"107")
+    check_roots(h, "after information", None, "C:\\Suite\\Klasse.ini")
+
+    # A relative path typed into INI is tested and saved as typed.
+    h.uia("set-text", INI, quote("Klasse.ini"))
+    h.uia("click", LAGRE)
+    h.check_no_box("save of a relative path", 500)
+    check_roots(h, "relative path", "Klasse.ini", "Klasse.ini")
+    h.check("value type", (h.reg_query(HKLM) or {}).get("INI-Fil", ("?",))[0], "REG_SZ")
+    h.check("nothing in the 64-bit view", h.reg_query(HKLM, view="64"), None)
+
+    # Browse to an existing file: shown, saved under both roots, no box.
+    h.uia("click", BROWSE)
+    parts = h.get("dialog").split(b"|")
+    h.check("Open dialog: file name, filter, owner", [parts[i] for i in (1, 2, 4)] if len(parts) == 5 else parts,
+            [b"Orvel.INI", b"Oppsetsfiler (*.INI)", b"owned"])
+    h.shot("dialog", "open-dialog")
+    h.uia("dialog-type", quote("C:\\Lab\\Lab.ini"))
+    h.uia("dialog-ok")
+    h.check("edit box after browsing", h.get("text", INI), b"C:\\Lab\\Lab.ini")
+    h.check_no_box("browse to an existing file", 500)
+    check_roots(h, "browse", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
+
+    # A missing name without extension: the dialog adds .INI, the save refuses.
+    h.uia("click", BROWSE)
+    check_offered(h, "second browse", b"C:\\Lab\\Lab.ini")
+    h.uia("dialog-type", quote("C:\\Lab\\Ny"))
+    h.uia("dialog-ok")
+    h.check("edit box after a missing name", h.get("text", INI), b"C:\\Lab\\Ny.INI")
+    check_box(h, "missing file", b"Lagre", b'Filen "C:\\Lab\\Ny.INI" eksisterer ikke', b"error",
+              shot="missing-file-box")
+    check_roots(h, "missing file", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
+    h.uia("click", BROWSE)
+    check_offered(h, "browse after a missing name", b"C:\\Lab\\Ny.INI")
+    h.uia("dialog-cancel")
+    h.check_no_box("cancelled browse")
+    h.check("edit box after a cancelled browse", h.get("text", INI), b"C:\\Lab\\Ny.INI")
+
+    # Enter in the edit box starts nothing; Enter on the focused Lagre saves.
+    h.uia("click", INI)
+    h.uia("key", "RETURN")
+    h.check_no_box("Enter in the edit box")
+    h.uia("key", "TAB")
+    h.check("Tab from INI", h.get("focus"), b"105")
+    h.uia("key", "RETURN")
+    check_box(h, "Enter on Lagre", b"Lagre", b'Filen "C:\\Lab\\Ny.INI" eksisterer ikke', b"error")
+
+    # A folder and an empty path do not exist as files.
+    for path in (b"C:\\Lab", b""):
+        h.uia("set-text", INI, quote(path))
+        h.uia("click", LAGRE)
+        check_box(h, "save of %r" % path, b"Lagre", b'Filen "' + path + b'" eksisterer ikke', b"error")
+    check_roots(h, "refused saves", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
+
+    # Avslutt with an unsaved change ends the program and saves nothing.
+    h.uia("set-text", INI, quote("C:\\Suite\\Klasse.ini"))
+    h.uia("click", AVSLUTT)
+    h.wait_exit()
+    check_roots(h, "Avslutt", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
+
+    # The round trip: the next start shows the saved choice.
+    h.start()
+    h.check("edit box at the next start", h.get("text", INI), b"C:\\Lab\\Lab.ini")
+    h.uia("set-text", INI, quote("C:\\Suite\\Klasse.ini"))
+    h.uia("close-click")
+    h.wait_exit()
+    check_roots(h, "title-bar close", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
+
+    # Refused keys, for real: an access list that only lets everyone read.
+    h.set_registry(hklm={"INI-Fil": "C:\\Lab\\Lab.ini"}, hkcu=None)
+    try:
+        h.uia("lock-key", "HKLM")
+        h.start()
+        h.check("edit box with a read-only HKLM key", h.get("text", INI), b"C:\\Lab\\Lab.ini")
+        h.uia("set-text", INI, quote("C:\\Suite\\Klasse.ini"))
+        h.uia("click", LAGRE)
+        h.check_no_box("HKLM refused", 500)
+        check_roots(h, "HKLM refused", "C:\\Lab\\Lab.ini", "C:\\Suite\\Klasse.ini")
+
+        h.uia("unlock-key", "HKLM")
+        h.uia("lock-key", "HKCU")
+        h.uia("set-text", INI, quote("C:\\Lab\\Annen.ini"))
+        h.uia("click", LAGRE)
+        check_box(h, "HKCU refused", b"Oppdatere registry", REFUSED_TEXT, b"none", shot="registry-refused-box")
+        check_roots(h, "HKCU refused", "C:\\Lab\\Annen.ini", "C:\\Suite\\Klasse.ini")
+        h.uia("close")
+        h.wait_exit()
+    finally:
+        h.stop()
+        h.uia("unlock-key", "HKLM", expect_ok=None)
+        h.uia("unlock-key", "HKCU", expect_ok=None)
+        h.set_registry(hklm=None, hkcu=None)
+
+
+GROUPS = {"window": group_window, "startup": group_startup, "commands": group_commands}
 
 
 def main():

@@ -17,6 +17,27 @@
 // Control ids are those of GetDlgCtrlID. Rectangles are "left top width
 // height" in the client coordinates of the control's parent window, which is
 // how the window's layout gives them.
+//
+// Commands (the target is the top-level window of class TINIForm unless
+// wait-window names another; ms are timeouts in milliseconds):
+//   wait-window <class> [ms]   wait until it is visible; gives its process id
+//   caption | title | windows  its caption; the titles that the task bar would
+//                              show for the process; its visible top-level
+//                              windows as class:text|...
+//   client-size | window-rect | screen-size | work-area | style
+//   rect|text|class|parent|font <id>   one control (font: face|height|weight|charset)
+//   extent <face> <height> <text>      width and height of a text in that font
+//   focus                      id of the focused control ("form", "none")
+//   activate | click <id> | key <KEY[+KEY]>... | set-text <id> <text>
+//   tooltip <id> [ms]          rest the pointer on a control, read its tool tip
+//   box [ms] | box-ok | no-box [ms]    a message box: caption|text|icon|owner
+//   dialog [ms] | dialog-type <text> | dialog-ok | dialog-cancel
+//                              the Open dialog: caption|file name|filter|folder|owner
+//   close | close-click | wait-exit [ms]   SC_CLOSE, a click on the title bar's
+//                              close button, the end of the process
+//   shot form|box|dialog <file.bmp>        a screenshot of that window
+//   lock-key|unlock-key HKLM|HKCU          read-only access list on Software\Orvel
+//                              (32-bit view), or full access again
 #include <windows.h>
 
 #include <commctrl.h>
@@ -38,8 +59,8 @@ namespace {
 constexpr UINT kSendTimeoutMs = 3000;
 constexpr DWORD kDefaultWaitMs = 10000;
 constexpr UINT kMessageBoxTextId = 0xFFFF;
-constexpr UINT kMessageBoxIconId = 0x14;        // Windows
-constexpr UINT kWineMessageBoxIconId = stc1;    // Wine
+constexpr UINT kMessageBoxIconId = 0x14;      // Windows
+constexpr UINT kWineMessageBoxIconId = stc1;  // Wine
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -79,9 +100,15 @@ std::string Escape(const std::string& text) {
 }
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
   return -1;
 }
 
@@ -205,7 +232,7 @@ HWND Control(const std::string& id) {
   EnumChildWindows(
       form,
       [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
+        auto* s = reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr): callback data
         if (GetDlgCtrlID(child) == s->id) {
           s->found = child;
           return FALSE;
@@ -431,7 +458,9 @@ std::string IconKind(HWND box) {
   static const struct {
     const char* name;
     LPCSTR id;
-  } kIcons[] = {{"error", IDI_HAND}, {"information", IDI_ASTERISK}, {"warning", IDI_EXCLAMATION},
+  } kIcons[] = {{"error", IDI_HAND},
+                {"information", IDI_ASTERISK},
+                {"warning", IDI_EXCLAMATION},
                 {"question", IDI_QUESTION}};
   std::string best = "unknown";
   double bestScore = 0.0;
@@ -521,8 +550,12 @@ void SaveScreenshot(HWND window, const std::string& path) {
 }
 
 HKEY RootNamed(const std::string& name) {
-  if (name == "HKLM") return HKEY_LOCAL_MACHINE;
-  if (name == "HKCU") return HKEY_CURRENT_USER;
+  if (name == "HKLM") {
+    return HKEY_LOCAL_MACHINE;
+  }
+  if (name == "HKCU") {
+    return HKEY_CURRENT_USER;
+  }
   Fail("root must be HKLM or HKCU");
 }
 
@@ -562,17 +595,18 @@ std::string FontOf(HWND window) {
   std::string dll = path;
   dll = dll.substr(0, dll.find_last_of('\\') + 1) + "uiahook.dll";
   HMODULE module = LoadLibraryA(dll.c_str());
-  const auto proc = module ? reinterpret_cast<HOOKPROC>(
-                                 reinterpret_cast<void*>(GetProcAddress(module, "UiaGetMessageHook")))
-                           : nullptr;
+  const auto proc =
+      module
+          ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, "UiaGetMessageHook")))
+          : nullptr;
   if (!proc) {
     Fail("cannot load " + dll);
   }
-  HANDLE mapping =
-      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(UiaFontQuery), kUiaFontMapping);
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(UiaFontQuery),
+                                      kUiaFontMapping);
   HANDLE done = CreateEventA(nullptr, FALSE, FALSE, kUiaFontEvent);
-  auto* query = mapping ? static_cast<UiaFontQuery*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
-                        : nullptr;
+  auto* query =
+      mapping ? static_cast<UiaFontQuery*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
   std::string result;
   if (query && done) {
     *query = UiaFontQuery{};
@@ -581,17 +615,23 @@ std::string FontOf(HWND window) {
     if (HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, proc, module, thread)) {
       PostMessageA(window, WM_NULL, 0, 0);
       if (WaitForSingleObject(done, kSendTimeoutMs) == WAIT_OBJECT_0) {
-        result = query->hasFont ? Escape(query->font.lfFaceName) + "|" + std::to_string(query->font.lfHeight) +
-                                      "|" + std::to_string(query->font.lfWeight) + "|" +
-                                      std::to_string(query->font.lfCharSet)
-                                : "system";
+        result = query->hasFont
+                     ? Escape(query->font.lfFaceName) + "|" + std::to_string(query->font.lfHeight) + "|" +
+                           std::to_string(query->font.lfWeight) + "|" + std::to_string(query->font.lfCharSet)
+                     : "system";
       }
       UnhookWindowsHookEx(hook);
     }
   }
-  if (query) UnmapViewOfFile(query);
-  if (mapping) CloseHandle(mapping);
-  if (done) CloseHandle(done);
+  if (query) {
+    UnmapViewOfFile(query);
+  }
+  if (mapping) {
+    CloseHandle(mapping);
+  }
+  if (done) {
+    CloseHandle(done);
+  }
   if (result.empty()) {
     Fail("the program did not answer the font query");
   }
@@ -705,9 +745,15 @@ std::string Run(const std::vector<std::string>& args) {
     Settle();
     return std::to_string(session.process);
   }
-  if (command == "caption") return Escape(WindowText(Form()));
-  if (command == "title") return TaskBarTitles();
-  if (command == "windows") return ListWindows();
+  if (command == "caption") {
+    return Escape(WindowText(Form()));
+  }
+  if (command == "title") {
+    return TaskBarTitles();
+  }
+  if (command == "windows") {
+    return ListWindows();
+  }
   if (command == "client-size") {
     RECT rect{};
     GetClientRect(Form(), &rect);
@@ -719,7 +765,8 @@ std::string Run(const std::vector<std::string>& args) {
            std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
   }
   if (command == "screen-size") {
-    return std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    return std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN));
   }
   if (command == "work-area") {
     RECT area{};
@@ -730,8 +777,8 @@ std::string Run(const std::vector<std::string>& args) {
   if (command == "extent") {
     Require(args, 3, "extent <face> <height> <text>");
     HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontA(static_cast<int>(ToNumber(args[2])), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
-                             0, 0, 0, args[1].c_str());
+    HFONT font = CreateFontA(static_cast<int>(ToNumber(args[2])), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, args[1].c_str());
     HGDIOBJ old = SelectObject(screen, font);
     SIZE size{};
     GetTextExtentPoint32A(screen, args[3].c_str(), static_cast<int>(args[3].size()), &size);
@@ -767,8 +814,12 @@ std::string Run(const std::vector<std::string>& args) {
   }
   if (command == "focus") {
     const HWND focus = FocusedWindow();
-    if (!focus) return "none";
-    if (focus == Form()) return "form";
+    if (!focus) {
+      return "none";
+    }
+    if (focus == Form()) {
+      return "form";
+    }
     return std::to_string(GetDlgCtrlID(focus));
   }
   if (command == "activate") {
@@ -801,7 +852,10 @@ std::string Run(const std::vector<std::string>& args) {
     const HWND box = WaitForMessageBox(Timeout(args, 1));
     const HWND owner = GetWindow(box, GW_OWNER);
     return Escape(WindowText(box)) + "|" + Escape(WindowText(GetDlgItem(box, kMessageBoxTextId))) + "|" +
-           IconKind(box) + "|" + (owner == Form() ? "owned" : owner ? "other-owner" : "no-owner");
+           IconKind(box) + "|" +
+           (owner == Form() ? "owned"
+            : owner         ? "other-owner"
+                            : "no-owner");
   }
   if (command == "box-ok") {
     const HWND box = WaitForMessageBox(Timeout(args, 1));
@@ -818,7 +872,8 @@ std::string Run(const std::vector<std::string>& args) {
     Form();
     const DWORD wait = args.size() > 1 ? static_cast<DWORD>(ToNumber(args[1])) : 500;
     if (HWND box = WaitFor(wait, [] { return ProgramWindow(IsMessageBox); })) {
-      Fail("a box: " + Escape(WindowText(box)) + "|" + Escape(WindowText(GetDlgItem(box, kMessageBoxTextId))));
+      Fail("a box: " + Escape(WindowText(box)) + "|" +
+           Escape(WindowText(GetDlgItem(box, kMessageBoxTextId))));
     }
     return {};
   }
@@ -831,7 +886,9 @@ std::string Run(const std::vector<std::string>& args) {
     return Escape(WindowText(dialog)) + "|" + Escape(WindowText(name)) + "|" +
            (filter ? Escape(WindowText(filter)) : std::string()) + "|" +
            (folder ? Escape(WindowText(folder)) : std::string()) + "|" +
-           (owner == Form() ? "owned" : owner ? "other-owner" : "no-owner");
+           (owner == Form() ? "owned"
+            : owner         ? "other-owner"
+                            : "no-owner");
   }
   if (command == "dialog-type") {
     Require(args, 1, "dialog-type <text>");
@@ -859,7 +916,9 @@ std::string Run(const std::vector<std::string>& args) {
     ClickAt(CloseButton(form));
     return {};
   }
-  if (command == "wait-exit") return WaitExit(Timeout(args, 1));
+  if (command == "wait-exit") {
+    return WaitExit(Timeout(args, 1));
+  }
   if (command == "shot") {
     Require(args, 2, "shot form|box|dialog <file.bmp>");
     const std::string& what = args[1];

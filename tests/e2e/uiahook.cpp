@@ -6,9 +6,9 @@
 // uia puts the control's window handle into the shared block, sets the hook
 // and posts a message to the program; the hook answers in the same block and
 // signals the event.
-#include <windows.h>
-
 #include "uiahook.h"
+
+#include <windows.h>
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK UiaGetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
@@ -17,8 +17,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK UiaGetMessageHook(int code, WP
     if (mapping && done) {
       if (auto* query = static_cast<UiaFontQuery*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))) {
         if (!query->answered) {
-          const auto control = reinterpret_cast<HWND>(static_cast<INT_PTR>(query->control));
-          const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+          // Handles travel as numbers: through the shared block and in the message result.
+          const auto control = reinterpret_cast<HWND>(static_cast<INT_PTR>(query->control));   // NOLINT
+          const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));  // NOLINT
           query->hasFont = font != nullptr;
           if (font) {
             GetObjectA(font, sizeof query->font, &query->font);
@@ -29,8 +30,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK UiaGetMessageHook(int code, WP
         UnmapViewOfFile(query);
       }
     }
-    if (mapping) CloseHandle(mapping);
-    if (done) CloseHandle(done);
+    if (mapping) {
+      CloseHandle(mapping);
+    }
+    if (done) {
+      CloseHandle(done);
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
