@@ -455,6 +455,16 @@ std::string IconKind(HWND box) {
     }
   }
 
+  // An icon control that shows nothing has no icon, or is one colour throughout.
+  if (Send(icon, STM_GETICON, 0, 0) == 0 ||
+      std::all_of(seen.begin(), seen.end(), [&seen](COLORREF pixel) { return pixel == seen.front(); })) {
+    SelectObject(memory, old);
+    DeleteObject(shown);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return "none";
+  }
+
   static const struct {
     const char* name;
     LPCSTR id;
