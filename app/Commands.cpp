@@ -48,7 +48,8 @@ void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner) 
   // current user's value is what counts for him.
   WriteChoice(registry, Platform::RegistryRoot::LocalMachine, path);
   if (!WriteChoice(registry, Platform::RegistryRoot::CurrentUser, path)) {
-    system.boxes->Show(owner, "Adgangen til \xE5 oppdatere registry er sperret", "Oppdatere registry", Style::Ok);
+    system.boxes->Show(owner, "Adgangen til \xE5 oppdatere registry er sperret", "Oppdatere registry",
+                       Style::Ok);
   }
 }
 

@@ -66,8 +66,8 @@ TEST_F(Commands, APathThatNamesNoFileGetsTheLagreBoxAndNothingIsWritten) {
 TEST_F(Commands, AnExistingFileIsWrittenUnderBothRootsInThe32BitViewExactlyAsGiven) {
   const char* const paths[] = {
       "D:\\Lab\\Klasse.ini",
-      "sub\\Orvel2.ini",               // relative: saved as typed
-      " E:\\Rom 4\\oppsett.txt",       // any name, leading blank kept
+      "sub\\Orvel2.ini",              // relative: saved as typed
+      " E:\\Rom 4\\oppsett.txt",      // any name, leading blank kept
       "C:\\\xD8vre\\Skole\xE5r.INI",  // Windows-1252 bytes
   };
   for (const std::string path : paths) {
@@ -156,7 +156,8 @@ TEST_F(Commands, RefusedRootsMachineWideIsSilentCurrentUserGetsTheBox) {
         EXPECT_NE(stored, path + '\0');
       }
     }
-    EXPECT_EQ(system.registryCalls.at(system.registryCalls.size() - (c.cuWritten ? 3 : 1)), "create CU 0xf023f")
+    EXPECT_EQ(system.registryCalls.at(system.registryCalls.size() - (c.cuWritten ? 3 : 1)),
+              "create CU 0xf023f")
         << "the current user's key is tried whatever the machine-wide step did";
     if (c.cuWritten) {
       EXPECT_TRUE(system.boxes.empty()) << "no word about the machine-wide key";
