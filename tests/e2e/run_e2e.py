@@ -86,10 +86,11 @@ def reg_string(value):
 
 
 class Harness:
-    def __init__(self, build, exe, uia):
+    def __init__(self, build, exe, uia, suite_program=None):
         self.build = Path(build).resolve()
         self.exe = Path(exe).resolve()
         self.uia_exe = Path(uia).resolve()
+        self.suite_program = Path(suite_program).resolve() if suite_program else None
         self.prefix = Path(os.environ.get("WINE_TEST_PREFIX", self.build / "wineprefix"))
         self.drive_c = self.prefix / "drive_c"
         self.shots = self.build / "screenshots"
@@ -107,6 +108,7 @@ class Harness:
             self.env["DISPLAY"] = display_file.read_text().strip()
         self.program = None
         self.server = None
+        self.last_error = b""
         self.replies = queue.Queue()
         self.failures = []
 
@@ -119,6 +121,8 @@ class Harness:
             proc = subprocess.run(["wine", *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                   env=self.env, timeout=timeout)
             out.seek(0)
+            err.seek(0)
+            self.last_error = err.read()
             return proc.returncode, out.read()
 
     def prepare_prefix(self):
@@ -167,8 +171,15 @@ class Harness:
     def reg_query(self, root, view="32"):
         """The values of Software\\Orvel under a root as {name: (type, data)},
         or None when the key does not exist, as Wine's reg.exe sees them."""
-        rc, out = self.wine("reg", "query", "%s\\%s" % (root, KEY), "/reg:" + view)
+        for _ in range(3):
+            rc, out = self.wine("reg", "query", "%s\\%s" % (root, KEY), "/reg:" + view)
+            missing = b"Unable to find" in out + self.last_error
+            if rc == 0 or missing:
+                break
+            print("  (reg query %s failed: rc %r out %r err %r, again)" % (root, rc, out, self.last_error))
         if rc != 0:
+            if not missing:
+                raise CheckFailed("reg query failed: %r %r" % (out, self.last_error))
             return None
         values = {}
         # reg.exe writes to a pipe in the OEM code page (437 for this locale).
@@ -207,6 +218,16 @@ class Harness:
                 target.mkdir(exist_ok=True)
             else:
                 target.write_bytes(content if isinstance(content, bytes) else content.encode("cp1252"))
+
+    def suite_program_sees(self):
+        """What another program of the suite, in the same folder, takes as its
+        setup file when it starts now."""
+        shutil.copy2(self.suite_program, self.drive_c / "Suite" / "Demo.exe")
+        _, out = self.wine("C:\\Suite\\Demo.exe")
+        for line in out.decode("cp1252").splitlines():
+            if line.startswith("AktivIniFil="):
+                return line.split("=", 1)[1].rstrip("\r")
+        return None
 
     # --- the program and uia --------------------------------------------------
 
@@ -557,9 +578,12 @@ def group_commands(h):
     h.wait_exit()
     check_roots(h, "Avslutt", "C:\\Lab\\Lab.ini", "C:\\Lab\\Lab.ini")
 
-    # The round trip: the next start shows the saved choice.
+    # The round trip: the next start shows the saved choice, and another
+    # program of the suite takes it as its setup file.
     h.start()
     h.check("edit box at the next start", h.get("text", INI), b"C:\\Lab\\Lab.ini")
+    if h.suite_program:
+        h.check("another program's AktivIniFil", h.suite_program_sees(), "C:\\Lab\\Lab.ini")
     h.uia("set-text", INI, quote("C:\\Suite\\Klasse.ini"))
     h.uia("close-click")
     h.wait_exit()
@@ -599,10 +623,11 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--uia", required=True)
+    parser.add_argument("--suite-program", help="a program that links Util and prints AktivIniFil")
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
 
-    h = Harness(args.build, args.exe, args.uia)
+    h = Harness(args.build, args.exe, args.uia, args.suite_program)
     started = time.time()
     try:
         h.prepare_prefix()
