@@ -1,0 +1,97 @@
+/* Starts a program and watches for its window, for the benchmark and the run
+   script.
+
+   WindowProbe measure EXE
+       Prints "<ms to window shown and idle> <peak working set KiB>
+       <peak private bytes KiB>", then closes the program's windows and waits
+       for it to end.
+   WindowProbe show EXE READYFILE DONEFILE
+       Creates READYFILE once the window is shown and the program idle, then
+       closes the program when DONEFILE exists.
+
+   "Shown and idle": a visible top-level window of the process exists and the
+   process waits for input with none pending (WaitForInputIdle). */
+#include <windows.h>
+
+#include <psapi.h>
+#include <stdio.h>
+#include <string.h>
+
+static BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
+  DWORD *process = (DWORD *)param;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == process[0] && IsWindowVisible(hwnd)) {
+    process[1] = 1;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+static BOOL CALLBACK CloseWindows(HWND hwnd, LPARAM param) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == (DWORD)param && IsWindowVisible(hwnd)) {
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+static int Shown(PROCESS_INFORMATION *pi) {
+  DWORD search[2];
+  search[0] = pi->dwProcessId;
+  search[1] = 0;
+  EnumWindows(FindVisible, (LPARAM)search);
+  return search[1] != 0 && WaitForInputIdle(pi->hProcess, 0) == 0;
+}
+
+int main(int argc, char **argv) {
+  STARTUPINFOA si;
+  PROCESS_INFORMATION pi;
+  LARGE_INTEGER frequency, start, now;
+  PROCESS_MEMORY_COUNTERS memory;
+  int measure, waited;
+  if (argc < 3 || (strcmp(argv[1], "measure") != 0 && (strcmp(argv[1], "show") != 0 || argc < 5))) {
+    fprintf(stderr, "usage: WindowProbe measure EXE | show EXE READYFILE DONEFILE\n");
+    return 2;
+  }
+  measure = strcmp(argv[1], "measure") == 0;
+  memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessA(argv[2], NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+    fprintf(stderr, "WindowProbe: cannot start %s (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  for (waited = 0; !Shown(&pi); ++waited) {
+    if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || waited > 60000) {
+      fprintf(stderr, "WindowProbe: %s showed no window\n", argv[2]);
+      return 1;
+    }
+  }
+  QueryPerformanceCounter(&now);
+  if (measure) {
+    memset(&memory, 0, sizeof memory);
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory);
+    printf("%.1f %lu %lu\n", (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart,
+           (unsigned long)(memory.PeakWorkingSetSize / 1024), (unsigned long)(memory.PeakPagefileUsage / 1024));
+    fflush(stdout);
+  } else {
+    HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (ready != INVALID_HANDLE_VALUE) {
+      CloseHandle(ready);
+    }
+    while (GetFileAttributesA(argv[4]) == INVALID_FILE_ATTRIBUTES &&
+           WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
+    }
+  }
+  EnumWindows(CloseWindows, (LPARAM)pi.dwProcessId);
+  if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 1);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 0;
+}

@@ -1,0 +1,157 @@
+// The resources of INI_Fil.exe as Windows finds them: one manifest, the
+// version of the program, the icon and the two pictures.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_exePath;  // the program under test, from the command line
+
+// The exe loaded as data only: resources readable, no code run.
+class ProgramResources : public testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryExA(g_exePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module_, nullptr) << "cannot load " << g_exePath << " (error " << GetLastError() << ")";
+  }
+  void TearDown() override {
+    if (module_ != nullptr) {
+      FreeLibrary(module_);
+    }
+  }
+
+  std::vector<char> Resource(LPCSTR name, LPCSTR type) const {
+    HRSRC found = FindResourceA(module_, name, type);
+    if (found == nullptr) {
+      return {};
+    }
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module_, found)));
+    return std::vector<char>(data, data + SizeofResource(module_, found));
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  auto* names = reinterpret_cast<std::vector<std::string>*>(param);
+  names->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name);
+  return TRUE;
+}
+
+TEST_F(ProgramResources, CarriesExactlyOneManifestWithId1) {
+  std::vector<std::string> names;
+  EnumResourceNamesA(module_, RT_MANIFEST, CollectName, reinterpret_cast<LONG_PTR>(&names));
+  ASSERT_EQ(names, std::vector<std::string>{"#1"});
+
+  const std::vector<char> data = Resource(MAKEINTRESOURCEA(1), RT_MANIFEST);
+  const std::string manifest(data.begin(), data.end());
+  for (const char* needed : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+                             "PerMonitorV2", "true/pm"}) {
+    EXPECT_NE(manifest.find(needed), std::string::npos) << needed;
+  }
+}
+
+TEST_F(ProgramResources, VersionIsTheProgramsAndNamesItByItsTitle) {
+  ASSERT_FALSE(Resource(MAKEINTRESOURCEA(VS_VERSION_INFO), RT_VERSION).empty());
+  // The version block as the version API hands it out (with room for its ANSI copy).
+  DWORD ignored = 0;
+  std::vector<char> data(GetFileVersionInfoSizeA(g_exePath.c_str(), &ignored));
+  ASSERT_FALSE(data.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(g_exePath.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(4, 1));
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 1));
+  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(4, 1));
+  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 1));
+
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                             &size));
+  ASSERT_GE(size, sizeof *translation);
+  char block[64];
+  wsprintfA(block, "\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
+
+  const struct {
+    const char* name;
+    const char* value;
+  } expected[] = {
+      {"ProductName", "Lyng-Orvel oppsettsfil"},
+      {"FileDescription", "Lyng-Orvel oppsettsfil"},
+      {"FileVersion", "1.4.1.0"},
+      {"ProductVersion", "1.4.1.0"},
+  };
+  for (const auto& item : expected) {
+    char* value = nullptr;
+    ASSERT_TRUE(VerQueryValueA(data.data(), (std::string(block) + item.name).c_str(),
+                               reinterpret_cast<void**>(&value), &size))
+        << item.name;
+    EXPECT_STREQ(value, item.value) << item.name;
+  }
+}
+
+TEST_F(ProgramResources, IconHas32And16PixelImagesIn16Colours) {
+  // The icon group's directory: a header, then one entry per image.
+  const std::vector<char> group = Resource("MAINICON", RT_GROUP_ICON);
+  ASSERT_GE(group.size(), 6u);
+  const auto count = *reinterpret_cast<const WORD*>(group.data() + 4);
+  ASSERT_EQ(count, 2);
+  ASSERT_EQ(group.size(), 6u + 14u * count);
+  std::vector<std::pair<int, int>> images;  // size, colours
+  for (int i = 0; i < count; ++i) {
+    const auto* entry = reinterpret_cast<const BYTE*>(group.data() + 6 + 14 * i);
+    images.emplace_back(entry[0], entry[2]);
+  }
+  EXPECT_EQ(images, (std::vector<std::pair<int, int>>{{32, 16}, {16, 16}}));
+}
+
+// Size and the colour of the bottom-left pixel, the one the button shows through.
+TEST_F(ProgramResources, PicturesHaveTheirSizesAndTransparentColours) {
+  const struct {
+    const char* name;
+    LONG width;
+    LONG height;
+    COLORREF bottomLeft;
+  } pictures[] = {
+      {"FOLDERBITMAP", 16, 16, RGB(0xC0, 0xC0, 0xC0)},  // silver
+      {"BULBBITMAP", 32, 16, RGB(0x80, 0x80, 0x00)},    // olive
+  };
+  for (const auto& picture : pictures) {
+    const std::vector<char> data = Resource(picture.name, RT_BITMAP);
+    ASSERT_GE(data.size(), sizeof(BITMAPINFOHEADER)) << picture.name;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(data.data());
+    EXPECT_EQ(header->biWidth, picture.width) << picture.name;
+    EXPECT_EQ(header->biHeight, picture.height) << picture.name;
+    EXPECT_EQ(header->biBitCount, 4) << picture.name;
+    // Rows are stored bottom-up: the first pixel of the data is the bottom-left one.
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(data.data() + header->biSize);
+    const auto* pixels = reinterpret_cast<const BYTE*>(palette + 16);
+    const RGBQUAD colour = palette[pixels[0] >> 4];
+    EXPECT_EQ(RGB(colour.rgbRed, colour.rgbGreen, colour.rgbBlue), picture.bottomLeft) << picture.name;
+  }
+}
+
+}  // namespace
+
+// usage: win32_resources_tests PATH-TO-INI_Fil.exe (a Unix path is taken on drive Z:)
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s INI_Fil.exe\n", argv[0]);
+    return 2;
+  }
+  g_exePath = argv[1];
+  if (!g_exePath.empty() && g_exePath[0] == '/') {
+    g_exePath = "Z:" + g_exePath;
+  }
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,145 @@
+// The window toolkit for real: key handling as in a dialog box, picture
+// buttons that leave the focus alone, and the report of a failing handler.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace {
+
+HWND Hwnd(const Platform::Control& control) {
+  return reinterpret_cast<HWND>(control.Handle());
+}
+
+struct Report {
+  Platform::WindowHandle owner;
+  std::string message;
+  bool resourcesReleased;
+};
+
+// A form with an edit box, a panel with a push button, and a picture button;
+// the edit box or the push button comes first in the focus order.
+class TestForm : public Platform::Form {
+ public:
+  explicit TestForm(bool editFirst) : Platform::Form("TTestForm", "Test", 200, 100, "MS Sans Serif", 11) {
+    if (editFirst) {
+      AddEditBox(edit, *this, 11, {8, 8, 100, 21}, "text");
+    }
+    AddPicture();
+    AddPanel(panel, 12, 41);
+    AddPushButton(button, panel, 13, {8, 8, 75, 25}, "Button", [this](Platform::Control*) { Pressed(); });
+    if (!editFirst) {
+      AddEditBox(edit, *this, 11, {8, 8, 100, 21}, "text");
+    }
+  }
+
+  void AddPicture() {
+    AddPictureButton(picture, 14, {170, 8, 23, 22}, "NOSUCHBITMAP", 1, "Tip",
+                     [this](Platform::Control*) { ++pictureClicks; });
+  }
+
+  void Pressed() {
+    ++clicks;
+    if (failure != nullptr) {
+      struct Resource {  // released when the failure leaves the handler
+        bool* released;
+        ~Resource() { *released = true; }
+      } held{&released};
+      released = false;
+      throw std::runtime_error(failure);
+    }
+  }
+
+  Platform::EditBox edit;
+  Platform::Panel panel;
+  Platform::PushButton button;
+  Platform::PictureButton picture;
+  int clicks = 0;
+  int pictureClicks = 0;
+  const char* failure = nullptr;
+  bool released = true;
+};
+
+// Posts `keys` (down and up) to `target`, then closes the form, and runs the loop.
+void RunWithKeys(TestForm& form, HWND target, const std::vector<WPARAM>& keys) {
+  for (WPARAM key : keys) {
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+  }
+  PostMessageA(Hwnd(form), WM_CLOSE, 0, 0);
+  Platform::RunEventLoop(form);
+}
+
+// Keys reach the first control in the focus order; the loop's dialog
+// handling moves the focus with Tab and turns Enter into a press of the
+// focused push button.
+TEST(WindowKeys, EnterAndSpacePressOnlyTheFocusedPushButton) {
+  const struct {
+    const char* name;
+    bool editFirst;  // the edit box takes the first focus, else the push button
+    std::vector<WPARAM> keys;
+    int clicks;
+  } cases[] = {
+      {"Enter on the push button", false, {VK_RETURN}, 1},
+      {"space on the push button", false, {VK_SPACE}, 1},
+      {"Escape on the push button", false, {VK_ESCAPE}, 0},
+      {"Enter in the edit box", true, {VK_RETURN}, 0},
+      {"Escape in the edit box", true, {VK_ESCAPE}, 0},
+      {"Tab to the push button, Enter", true, {VK_TAB, VK_RETURN}, 1},
+      {"Tab twice: back in the edit box, Enter", true, {VK_TAB, VK_TAB, VK_RETURN}, 0},
+  };
+  for (const auto& c : cases) {
+    TestForm form(c.editFirst);
+    RunWithKeys(form, c.editFirst ? Hwnd(form.edit) : Hwnd(form.button), c.keys);
+    EXPECT_EQ(form.clicks, c.clicks) << c.name;
+  }
+}
+
+TEST(WindowFocus, PictureButtonClickRunsItsHandlerAndLeavesTheFocus) {
+  TestForm form(true);
+  ShowWindow(Hwnd(form), SW_SHOW);
+  SetForegroundWindow(Hwnd(form));
+  SetFocus(Hwnd(form.edit));
+  ASSERT_EQ(GetFocus(), Hwnd(form.edit));
+  const HWND picture = Hwnd(form.picture);
+  SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(form.pictureClicks, 1);
+  EXPECT_EQ(GetFocus(), Hwnd(form.edit));
+
+  // Released outside the button: no click.
+  SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(form.pictureClicks, 1);
+}
+
+TEST(WindowFailures, AFailingHandlerIsReportedAfterItsResourcesAndTheFormGoesOn) {
+  std::vector<Report> reports;
+  TestForm* current = nullptr;
+  Platform::SetFailureReport([&](Platform::WindowHandle owner, const std::string& message) {
+    reports.push_back({owner, message, current->released});
+  });
+  TestForm form(false);
+  current = &form;
+  form.failure = "Failed to set data for 'INI-Fil'";
+  SendMessageA(Hwnd(form.button), BM_CLICK, 0, 0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].owner, form.Handle());
+  EXPECT_EQ(reports[0].message, "Failed to set data for 'INI-Fil'");
+  EXPECT_TRUE(reports[0].resourcesReleased);
+
+  // The form lives on, and the next command runs.
+  form.failure = nullptr;
+  ASSERT_TRUE(IsWindow(Hwnd(form)));
+  SendMessageA(Hwnd(form.button), BM_CLICK, 0, 0);
+  EXPECT_EQ(form.clicks, 2);
+  EXPECT_EQ(reports.size(), 1u);
+  Platform::SetFailureReport(nullptr);
+}
+
+}  // namespace
