@@ -1,7 +1,8 @@
 #include "app/INIFil.h"
 
-#include "app/ControlIds.h"
 #include "Version.h"
+#include "app/Commands.h"
+#include "app/ControlIds.h"
 #include "config/Util.h"
 
 TINIForm* INIForm = nullptr;
@@ -18,7 +19,8 @@ constexpr const char* kVersion = PROGRAM_VERSION;
 }  // namespace
 
 TINIForm::TINIForm()
-    : Platform::Form("TINIForm", kLayoutCaption, kClientWidth, kClientHeight, "MS Sans Serif", kFontHeight) {
+    : Platform::Form("TINIForm", kLayoutCaption, kClientWidth, kClientHeight, "MS Sans Serif", kFontHeight),
+      Dialog(Platform::CreateOpenDialog(App::SetupFileDialogSettings())) {
   namespace Id = App::ControlId;
   // Created, and stacked, in the layout's order; the focus order follows it.
   AddPictureButton(SpeedButton1, Id::SpeedButton1, {280, 40, 23, 22}, "FOLDERBITMAP", 1, "Velg fil",
@@ -40,11 +42,22 @@ void TINIForm::FormCreate(Platform::Control* /*Sender*/) {
   INI.SetText(Util::AktivIniFil);
 }
 
-void TINIForm::SpeedButton1Click(Platform::Control* /*Sender*/) {}
+// Browse; a confirmed file is saved at once, as if Lagre had been clicked.
+void TINIForm::SpeedButton1Click(Platform::Control* Sender) {
+  if (App::BrowseForSetupFile(*Dialog, Handle(), [this](const std::string& path) { INI.SetText(path); })) {
+    LagreClick(Sender);
+  }
+}
 
-void TINIForm::LagreClick(Platform::Control* /*Sender*/) {}
+// Save the path exactly as the edit box holds it. A failed registry write
+// leaves here for the general error report.
+void TINIForm::LagreClick(Platform::Control* /*Sender*/) {
+  App::SaveSetupFileChoice(INI.Text(), Handle());
+}
 
-void TINIForm::SpeedButton2Click(Platform::Control* /*Sender*/) {}
+void TINIForm::SpeedButton2Click(Platform::Control* /*Sender*/) {
+  App::ShowInformation(Handle());
+}
 
 void TINIForm::AvsluttClick(Platform::Control* /*Sender*/) {
   Close();

@@ -2,6 +2,9 @@
 // The window unit: the program's one window, with the path of the active
 // setup file and the commands browse, save, information and exit.
 
+#include <memory>
+
+#include "platform/OpenDialog.h"
 #include "platform/Window.h"
 
 class TINIForm : public Platform::Form {
@@ -16,7 +19,7 @@ class TINIForm : public Platform::Form {
   Platform::PushButton Lagre;
   Platform::PushButton Avslutt;
   Platform::Label Label1;
-  // Dialog: the Open dialog of the browse command.
+  std::unique_ptr<Platform::OpenDialog> Dialog;  // the Open dialog of the browse command
   Platform::PictureButton SpeedButton2;
 
   void SpeedButton1Click(Platform::Control* Sender);

@@ -7,7 +7,6 @@
 #include <dlgs.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
