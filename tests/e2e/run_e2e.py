@@ -411,8 +411,8 @@ def group_window(h):
     h.uia("set-text", INI, quote("C:\\Suite\\Other.ini"))
     h.uia("close-click")
     h.wait_exit()
-    h.check("HKCU INI-Fil after closing", h.ini_fil(HKCU), "Klasse.ini")
-    h.check("HKLM key after closing", h.reg_query(HKLM), None)
+    # What the click on Lagre saved stays; the later change to INI is not saved.
+    check_roots(h, "after closing", "C:\\Suite\\Klasse.ini", "C:\\Suite\\Klasse.ini")
 
 
 # --- group: what the window shows at start, for each registry and setup file --
