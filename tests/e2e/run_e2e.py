@@ -86,7 +86,7 @@ def reg_string(value):
 
 
 class Harness:
-    def __init__(self, build, exe, uia, suite_program=None):
+    def __init__(self, build, exe, uia, suite_program=None, display_dir=None):
         self.build = Path(build).resolve()
         self.exe = Path(exe).resolve()
         self.uia_exe = Path(uia).resolve()
@@ -103,7 +103,10 @@ class Harness:
             "LC_ALL": "C.UTF-8",
             "WINEARCH": "win64",
         })
-        display_file = self.build / "xvfb.display"
+        # A display of our own when there is one, else the tests' shared one.
+        display_file = Path(display_dir or self.build) / "xvfb.display"
+        if not display_file.exists():
+            display_file = self.build / "xvfb.display"
         if display_file.exists():
             self.env["DISPLAY"] = display_file.read_text().strip()
         self.program = None
@@ -143,11 +146,24 @@ class Harness:
             args = ["reg", "import", "Z:" + name.replace("/", "\\")]
             if view:
                 args.append("/reg:" + view)
-            rc, _ = self.wine(*args)
+            for _ in range(3):
+                rc, out = self.wine(*args)
+                if rc == 0:
+                    break
+                print("  (reg import failed: rc %r %r %r, again)" % (rc, out, self.last_error))
             if rc != 0:
                 raise CheckFailed("reg import failed:\n" + "\n".join(lines))
         finally:
             os.unlink(name)
+
+    def reg_delete(self, root, view):
+        """Deletes Software\\Orvel under the root; a missing key is fine."""
+        for _ in range(3):
+            rc, out = self.wine("reg", "delete", "%s\\%s" % (root, KEY), "/reg:" + view, "/f")
+            if rc == 0 or b"Unable to find" in out + self.last_error:
+                return
+            print("  (reg delete %s failed: rc %r %r %r, again)" % (root, rc, out, self.last_error))
+        raise CheckFailed("cannot delete %s\\%s" % (root, KEY))
 
     def set_registry(self, hklm=None, hkcu=None):
         """Removes Software\\Orvel under both roots (32-bit view) and writes the
@@ -155,7 +171,7 @@ class Harness:
         or to a raw REGEDIT4 data text such as 'dword:00000005'."""
         # Wine's reg import does not delete keys in the 32-bit view; reg delete does.
         for root in (HKLM, HKCU):
-            self.wine("reg", "delete", "%s\\%s" % (root, KEY), "/reg:32", "/f")
+            self.reg_delete(root, "32")
         lines = ["REGEDIT4"]
         for root, values in ((HKLM, hklm), (HKCU, hkcu)):
             if values is None:
@@ -508,7 +524,7 @@ def check_offered(h, what, path):
 
 
 def group_commands(h):
-    h.wine("reg", "delete", "%s\\%s" % (HKLM, KEY), "/reg:64", "/f")
+    h.reg_delete(HKLM, "64")
     h.set_registry(hklm=None, hkcu={"INI-Fil": "C:\\Suite\\Klasse.ini"})
     h.reset_files({"C:\\Suite\\Klasse.ini": ini_file(), "C:\\Lab\\Lab.ini": ini_file(),
                    "C:\\Lab\\Annen.ini": ini_file()})
@@ -623,11 +639,12 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--uia", required=True)
+    parser.add_argument("--display-dir", help="where tools/xvfb keeps the display of the end-to-end tests")
     parser.add_argument("--suite-program", help="a program that links Util and prints AktivIniFil")
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
 
-    h = Harness(args.build, args.exe, args.uia, args.suite_program)
+    h = Harness(args.build, args.exe, args.uia, args.suite_program, args.display_dir)
     started = time.time()
     try:
         h.prepare_prefix()
