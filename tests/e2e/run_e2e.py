@@ -286,7 +286,15 @@ class Harness:
         self.program = subprocess.Popen(["wine", "C:\\Suite\\INI_Fil.exe"], cwd=str(self.drive_c / "Suite"),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, env=self.env)
-        self.uia("wait-window", "TINIForm", "20000")
+        deadline = time.time() + 20
+        while True:
+            reply = self.uia("wait-window", "TINIForm", "1000", expect_ok=None)
+            if isinstance(reply, bytes):
+                return
+            if self.program.poll() is not None:
+                raise CheckFailed("the program ended (exit code %s) before its window showed" % self.program.returncode)
+            if time.time() > deadline:
+                raise CheckFailed("no window: " + reply)
 
     def wait_exit(self, timeout=10):
         try:
@@ -468,7 +476,7 @@ STARTUP_CASES = [
 
 
 def group_startup(h):
-    for name, hklm, hkcu, files, shown in STARTUP_CASES:
+    for index, (name, hklm, hkcu, files, shown) in enumerate(STARTUP_CASES):
         print("case: " + name)
         h.set_registry(hklm=hklm, hkcu=hkcu)
         h.reset_files(files)
@@ -480,7 +488,8 @@ def group_startup(h):
         h.check("edit box", h.get("text", INI), shown)
         windows = h.visible_windows()
         h.check_true("no box at start", not any(cls == b"#32770" for cls, _ in windows), windows)
-        h.uia("close")
+        # Closing by the system menu's command and by Alt+F4, in turn.
+        h.uia(*(("key", "ALT+F4") if index % 2 else ("close",)))
         h.wait_exit()
 
     # The last case rewrote the firm name in the setup file, once.
@@ -644,6 +653,10 @@ def main():
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
 
+    if not os.environ.get("DISPLAY") and not Path(args.display_dir or args.build, "xvfb.display").exists() \
+            and not Path(args.build, "xvfb.display").exists():
+        print("no display: start one with tools/xvfb start %s" % args.build)
+        return 1
     h = Harness(args.build, args.exe, args.uia, args.suite_program, args.display_dir)
     started = time.time()
     try:

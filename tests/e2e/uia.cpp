@@ -12,7 +12,9 @@
 // Each command answers one line: "ok" or "ok <result>", or "err <reason>".
 // Texts in results are escaped so that they fit on one line and keep their
 // bytes: printable ASCII stands for itself, "\" is "\\", other bytes are \xHH.
-// Arguments may be quoted with double quotes and may use the same escapes.
+// In serve mode, arguments may be quoted with double quotes and may use the
+// same escapes (\\x5C for a backslash); the program and uia must share one
+// desktop (the tests give both the Wine virtual desktop "e2e").
 //
 // Control ids are those of GetDlgCtrlID. Rectangles are "left top width
 // height" in the client coordinates of the control's parent window, which is
