@@ -13,7 +13,7 @@
 // Texts in results are escaped so that they fit on one line and keep their
 // bytes: printable ASCII stands for itself, "\" is "\\", other bytes are \xHH.
 // In serve mode, arguments may be quoted with double quotes and may use the
-// same escapes (\\x5C for a backslash); the program and uia must share one
+// same escapes (\\ or \x5C for a backslash); the program and uia must share one
 // desktop (the tests give both the Wine virtual desktop "e2e").
 //
 // Control ids are those of GetDlgCtrlID. Rectangles are "left top width
