@@ -1,5 +1,7 @@
 // The program's entry: the shared configuration first, then the window.
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "app/ErrorReport.h"
 #include "app/INIFil.h"
@@ -22,12 +24,16 @@ int INI_Fil() {
   Util::LoadSuiteSettings();
   Platform::SetApplicationTitle(App::ProgramTitle);
   Platform::SetFailureReport(ReportFailure);
-  int exitCode = 0;
-  {
+  int exitCode = 1;
+  try {
     auto form = std::make_unique<TINIForm>();
     INIForm = form.get();
     exitCode = Platform::RunEventLoop(*form);
     INIForm = nullptr;
+  } catch (const std::exception& e) {
+    // The system would not make the window: say so rather than vanish.
+    INIForm = nullptr;
+    ReportFailure(0, e.what());
   }
   // The parts stop in the reverse order of their start.
   Util::ReleaseSuiteSettings();

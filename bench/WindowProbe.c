@@ -18,7 +18,7 @@
 #include <string.h>
 
 static BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
-  DWORD *process = (DWORD *)param;
+  DWORD* process = (DWORD*)param;
   DWORD owner = 0;
   GetWindowThreadProcessId(hwnd, &owner);
   if (owner == process[0] && IsWindowVisible(hwnd)) {
@@ -37,7 +37,7 @@ static BOOL CALLBACK CloseWindows(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-static int Shown(PROCESS_INFORMATION *pi) {
+static int Shown(PROCESS_INFORMATION* pi) {
   DWORD search[2];
   search[0] = pi->dwProcessId;
   search[1] = 0;
@@ -45,7 +45,7 @@ static int Shown(PROCESS_INFORMATION *pi) {
   return search[1] != 0 && WaitForInputIdle(pi->hProcess, 0) == 0;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   STARTUPINFOA si;
   PROCESS_INFORMATION pi;
   LARGE_INTEGER frequency, start, now;
@@ -76,7 +76,8 @@ int main(int argc, char **argv) {
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory);
     printf("%.1f %lu %lu\n", (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart,
-           (unsigned long)(memory.PeakWorkingSetSize / 1024), (unsigned long)(memory.PeakPagefileUsage / 1024));
+           (unsigned long)(memory.PeakWorkingSetSize / 1024),
+           (unsigned long)(memory.PeakPagefileUsage / 1024));
     fflush(stdout);
   } else {
     HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);

@@ -211,8 +211,8 @@ HWND EnsureApplicationWindow() {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  app = CreateWindowExA(0, kApplicationClass, ApplicationTitle().c_str(), style, x, y, 0, 0, nullptr,
-                        nullptr, Instance(), nullptr);
+  app = CreateWindowExA(0, kApplicationClass, ApplicationTitle().c_str(), style, x, y, 0, 0, nullptr, nullptr,
+                        Instance(), nullptr);
   if (app == nullptr) {
     throw std::runtime_error("cannot create the application window");
   }
@@ -249,8 +249,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 struct PictureButtonState {
   GdiObject<HBITMAP> bitmap;
   int imageCount = 1;
-  bool pressed = false;    // the mouse button went down on it and is still down
-  bool mouseIn = false;    // the pointer is over it while pressed
+  bool pressed = false;  // the mouse button went down on it and is still down
+  bool mouseIn = false;  // the pointer is over it while pressed
 };
 
 void PaintPictureButton(HWND hwnd, const PictureButtonState& state) {
@@ -434,9 +434,9 @@ struct Form::State {
   HWND CreateChild(Control& control, Kind kind, HWND parent, int id, Bounds bounds, const char* className,
                    const std::string& text, DWORD style, DWORD exStyle, void* param, ClickHandler onClick) {
     items.push_back(Item{&control, kind, bounds, std::move(onClick)});
-    const HWND child = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                       0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                       Instance(), param);
+    const HWND child =
+        CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), param);
     if (child == nullptr) {
       items.pop_back();
       throw std::runtime_error(std::string("cannot create a control of class ") + className);
@@ -487,8 +487,8 @@ struct Form::State {
   }
 
   void RestoreFocus() {
-    HWND target = lastFocus != nullptr && IsWindow(lastFocus) && IsChild(hwnd, lastFocus) ? lastFocus
-                                                                                         : firstFocus;
+    HWND target =
+        lastFocus != nullptr && IsWindow(lastFocus) && IsChild(hwnd, lastFocus) ? lastFocus : firstFocus;
     if (target != nullptr && IsWindowEnabled(target)) {
       SetFocus(target);
     }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -49,8 +48,8 @@ TEST_F(ProgramResources, CarriesExactlyOneManifestWithId1) {
 
   const std::vector<char> data = Resource(MAKEINTRESOURCEA(1), RT_MANIFEST);
   const std::string manifest(data.begin(), data.end());
-  for (const char* needed : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
-                             "PerMonitorV2", "true/pm"}) {
+  for (const char* needed : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls",
+                             "version=\"6.0.0.0\"", "PerMonitorV2", "true/pm"}) {
     EXPECT_NE(manifest.find(needed), std::string::npos) << needed;
   }
 }
@@ -75,8 +74,8 @@ TEST_F(ProgramResources, VersionIsTheProgramsAndNamesItByItsTitle) {
     WORD language;
     WORD codePage;
   }* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &size));
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &size));
   ASSERT_GE(size, sizeof *translation);
   char block[64];
   wsprintfA(block, "\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
