@@ -559,6 +559,14 @@ def group_commands(h):
     parts = h.get("dialog").split(b"|")
     h.check("Open dialog: file name, filter, owner", [parts[i] for i in (1, 2, 4)] if len(parts) == 5 else parts,
             [b"Orvel.INI", b"Oppsetsfiler (*.INI)", b"owned"])
+    # Centred across the screen, a third of the free height above it.
+    left, top, width, height = (int(x) for x in h.uia("dialog-rect").split())
+    sw, sh = (int(x) for x in h.uia("screen-size").split())
+    wl, wt, ww, wh = (int(x) for x in h.uia("work-area").split())
+    h.check_true("Open dialog centred across", abs(left - (sw - width) // 2) <= 1 or
+                 abs(left - wl - (ww - width) // 2) <= 1, (left, width, sw))
+    h.check_true("Open dialog a third down", abs(top - (sh - height) // 3) <= 1 or
+                 abs(top - wt - (wh - height) // 3) <= 1, (top, height, sh))
     h.shot("dialog", "open-dialog")
     h.uia("dialog-type", quote("C:\\Lab\\Lab.ini"))
     h.uia("dialog-ok")

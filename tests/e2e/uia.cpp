@@ -33,7 +33,7 @@
 //   activate | click <id> | key <KEY[+KEY]>... | set-text <id> <text>
 //   tooltip <id> [ms]          rest the pointer on a control, read its tool tip
 //   box [ms] | box-ok | no-box [ms]    a message box: caption|text|icon|owner
-//   dialog [ms] | dialog-type <text> | dialog-ok | dialog-cancel
+//   dialog [ms] | dialog-rect [ms] | dialog-type <text> | dialog-ok | dialog-cancel
 //                              the Open dialog: caption|file name|filter|folder|owner
 //   close | close-click | wait-exit [ms]   SC_CLOSE, a click on the title bar's
 //                              close button, the end of the process
@@ -901,6 +901,11 @@ std::string Run(const std::vector<std::string>& args) {
            (owner == Form() ? "owned"
             : owner         ? "other-owner"
                             : "no-owner");
+  }
+  if (command == "dialog-rect") {
+    const RECT rect = WindowRectangle(WaitForOpenDialog(Timeout(args, 1)));
+    return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+           std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
   }
   if (command == "dialog-type") {
     Require(args, 1, "dialog-type <text>");
