@@ -57,7 +57,7 @@ std::string DialogText(HWND dialog, UINT message) {
 // buffers on such a path, and Windows' cannot return it whole either.
 bool TypedPathTooLong(HWND dialog) {
   const std::string typed = DialogText(dialog, CDM_GETSPEC);
-  const bool absolute = typed.rfind("\\", 0) == 0 || (typed.size() > 1 && typed[1] == ':');
+  const bool absolute = (!typed.empty() && typed[0] == '\\') || (typed.size() > 1 && typed[1] == ':');
   std::size_t length = typed.size();
   if (!absolute) {
     length += DialogText(dialog, CDM_GETFOLDERPATH).size() + 1;

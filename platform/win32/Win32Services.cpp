@@ -16,7 +16,7 @@ HKEY RootKey(RegistryRoot root) {
 
 // Our interfaces carry handles as integers, so that no Windows type leaves this file.
 HKEY ToHandle(RegistryKey key) {
-  return reinterpret_cast<HKEY>(key);  // NOLINT(performance-no-int-to-ptr)
+  return reinterpret_cast<HKEY>(key);
 }
 
 RegistryKey FromHandle(HKEY key) {
@@ -157,7 +157,7 @@ class Win32MessageBoxes final : public MessageBoxes {
  public:
   int Show(WindowHandle owner, const std::string& text, const std::string& caption,
            std::uint32_t style) override {
-    const auto window = reinterpret_cast<HWND>(owner);  // NOLINT(performance-no-int-to-ptr)
+    const auto window = reinterpret_cast<HWND>(owner);
     return MessageBoxA(window, text.c_str(), caption.c_str(), style);
   }
 

@@ -234,7 +234,7 @@ HWND Control(const std::string& id) {
   EnumChildWindows(
       form,
       [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);  // NOLINT(performance-no-int-to-ptr): callback data
+        auto* s = reinterpret_cast<Search*>(data);
         if (GetDlgCtrlID(child) == s->id) {
           s->found = child;
           return FALSE;
@@ -397,6 +397,7 @@ void PressKeys(const std::string& chord) {
     start = plus + 1;
   }
   std::vector<INPUT> inputs;
+  inputs.reserve(codes.size() * 2);
   for (WORD code : codes) {
     inputs.push_back(KeyInput(code, false));
   }
@@ -450,10 +451,11 @@ std::string IconKind(HWND box) {
   HBITMAP shown = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(memory, shown);
   BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  std::vector<COLORREF> seen(static_cast<size_t>(width * height));
+  std::vector<COLORREF> seen(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      seen[static_cast<size_t>(y * width + x)] = GetPixel(memory, x, y);
+      seen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          GetPixel(memory, x, y);
     }
   }
 
@@ -489,7 +491,8 @@ std::string IconKind(HWND box) {
       auto& target = background == 0 ? onBlack : onWhite;
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-          target[static_cast<size_t>(y * width + x)] = GetPixel(memory, x, y);
+          target[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+              GetPixel(memory, x, y);
         }
       }
     }
@@ -661,7 +664,7 @@ std::string ToolTip(HWND control, DWORD timeoutMs) {
       return name == TOOLTIPS_CLASSA && !WindowText(w).empty();
     });
   });
-  const std::string text = tip ? WindowText(tip) : std::string();
+  std::string text = tip ? WindowText(tip) : std::string();
   MoveMouse(POINT{2, 2});
   if (!tip) {
     Fail("no tool tip");

@@ -18,8 +18,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK UiaGetMessageHook(int code, WP
       if (auto* query = static_cast<UiaFontQuery*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))) {
         if (!query->answered) {
           // Handles travel as numbers: through the shared block and in the message result.
-          const auto control = reinterpret_cast<HWND>(static_cast<INT_PTR>(query->control));   // NOLINT
-          const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));  // NOLINT
+          const auto control = reinterpret_cast<HWND>(static_cast<INT_PTR>(query->control));
+          const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
           query->hasFont = font != nullptr;
           if (font) {
             GetObjectA(font, sizeof query->font, &query->font);

@@ -248,7 +248,9 @@ TEST(OpenDialog, APathOfMaxPathCharactersOrMoreIsRefusedAndAShorterOneReturnedWh
   for (const Case& c : cases) {
     // A folder with a long name, then the file name; the folder need not exist.
     const std::string file = "\\Lang.INI";
-    const std::string typed = base + std::string(c.length - base.size() - file.size(), 'a') + file;
+    std::string typed = base;
+    typed.append(c.length - base.size() - file.size(), 'a');
+    typed += file;
     ASSERT_EQ(typed.size(), c.length);
     CreateDirectoryA(("\\\\?\\" + typed.substr(0, typed.size() - file.size())).c_str(), nullptr);
 

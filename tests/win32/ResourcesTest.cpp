@@ -107,7 +107,7 @@ TEST_F(ProgramResources, IconHas32And16PixelImagesIn16Colours) {
   ASSERT_EQ(group.size(), 6u + 14u * count);
   std::vector<std::pair<int, int>> images;  // size, colours
   for (int i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const BYTE*>(group.data() + 6 + 14 * i);
+    const auto* entry = reinterpret_cast<const BYTE*>(group.data() + 6 + 14 * static_cast<std::size_t>(i));
     images.emplace_back(entry[0], entry[2]);
   }
   EXPECT_EQ(images, (std::vector<std::pair<int, int>>{{32, 16}, {16, 16}}));

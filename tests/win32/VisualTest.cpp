@@ -23,7 +23,6 @@ struct SeenBox {
 };
 
 BOOL CALLBACK InspectChild(HWND child, LPARAM param) {
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the callback's parameter is our pointer
   auto& seen = *reinterpret_cast<SeenBox*>(param);
   char className[32] = {};
   GetClassNameA(child, className, sizeof className);

@@ -48,7 +48,7 @@ class TestForm : public Platform::Form {
       struct Resource {  // released when the failure leaves the handler
         bool* released;
         ~Resource() { *released = true; }
-      } held{&released};
+      } held{&released};  // NOLINT(clang-analyzer-deadcode.DeadStores): kept for its destructor
       released = false;
       throw std::runtime_error(failure);
     }
