@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
   for (waited = 0; !Shown(&pi); ++waited) {
     if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || waited > 60000) {
       fprintf(stderr, "WindowProbe: %s showed no window\n", argv[2]);
+      TerminateProcess(pi.hProcess, 1); /* never leave it running unseen */
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
       return 1;
     }
   }
