@@ -369,10 +369,50 @@ struct Form::State {
 
   int Scale(int value) const { return MulDiv(value, dpi, kDesignDpi); }
 
-  void MakeFont() {
-    font.Reset(CreateFontA(-Scale(fontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                           fontName.c_str()));
+  // The form's font at the current density. "MS Sans Serif" is a bitmap font
+  // with a few fixed sizes: asked for a height it lacks, the system gives a
+  // smaller one, and the text would not grow with the density. Then the
+  // outline version of the same design is taken, and failing that a
+  // scalable font of the same kind; at 96 pixels per inch the bitmap font
+  // has the size and stays.
+  GdiObject<HFONT> MakeFont() const {
+    const int height = Scale(fontHeight);
+    struct Choice {
+      const char* face;
+      BYTE precision;
+    };
+    const Choice choices[] = {{fontName.c_str(), OUT_DEFAULT_PRECIS},
+                              {fontName.c_str(), OUT_TT_ONLY_PRECIS},
+                              {"Microsoft Sans Serif", OUT_TT_ONLY_PRECIS},
+                              {"Tahoma", OUT_TT_ONLY_PRECIS}};
+    GdiObject<HFONT> first;
+    HDC dc = GetDC(hwnd);
+    for (const Choice& choice : choices) {
+      GdiObject<HFONT> candidate(CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                             DEFAULT_CHARSET, choice.precision, CLIP_DEFAULT_PRECIS,
+                                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, choice.face));
+      if (candidate.Get() == nullptr) {
+        continue;
+      }
+      const HGDIOBJ old = SelectObject(dc, candidate.Get());
+      TEXTMETRICA metrics{};
+      const bool measured = GetTextMetricsA(dc, &metrics) != 0;
+      char face[LF_FACESIZE] = {};
+      GetTextFaceA(dc, LF_FACESIZE, face);
+      SelectObject(dc, old);
+      const int got = metrics.tmHeight - metrics.tmInternalLeading;
+      const bool fits =
+          measured && lstrcmpiA(face, choice.face) == 0 && got >= height - 1 && got <= height + 1;
+      if (fits) {
+        ReleaseDC(hwnd, dc);
+        return candidate;
+      }
+      if (first.Get() == nullptr) {
+        first = std::move(candidate);
+      }
+    }
+    ReleaseDC(hwnd, dc);
+    return first;
   }
 
   // The label's size: its text in one line, in the form's font.
@@ -417,7 +457,8 @@ struct Form::State {
 
   // Sizes the form and places every control for the current density.
   void Layout() {
-    MakeFont();
+    // The controls move to the new font before the old one is deleted.
+    GdiObject<HFONT> previous = std::exchange(font, MakeFont());
     const RECT frame = FrameForClient(Scale(clientWidth), Scale(clientHeight), kStyle, kExStyle, dpi);
     SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

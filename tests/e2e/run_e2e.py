@@ -8,7 +8,9 @@ and checks what a person would see, and what ends up in the registry.
 
     run_e2e.py --build BUILD_DIR --exe INI_Fil.exe --uia uia.exe GROUP
 
-GROUP is one of: window, startup, commands. Screenshots go to
+GROUP is one of: window, startup, commands, dpi, wm. The group wm starts a
+display of its own with a window manager (IceWM) and is skipped when that or
+its tools are missing. Screenshots go to
 BUILD_DIR/screenshots/.
 """
 
@@ -408,6 +410,15 @@ def group_window(h):
 
     h.shot("form", "main-window")
 
+    # Minimise by the title bar's button: the window goes and the task-bar
+    # entry, which carries the program title, is minimised; back from there.
+    h.uia("minimize-click")
+    h.check("minimised: window hidden, task-bar entry minimised", h.get("state"), b"hidden iconic")
+    h.check("minimised: the entry's title", h.get("title"), TITLE)
+    h.uia("restore-click")
+    h.check("restored from the minimised entry", h.get("state"), b"shown normal")
+    h.check("restored: the focus is back in the window", h.get("focus"), b"105")
+
     # Keyboard: first focus on Lagre, then Tab goes Avslutt, INI, Lagre.
     h.uia("activate")
     h.check("first focus", h.get("focus"), b"105")
@@ -437,6 +448,188 @@ def group_window(h):
     h.wait_exit()
     # What the click on Lagre saved stays; the later change to INI is not saved.
     check_roots(h, "after closing", "C:\\Suite\\Klasse.ini", "C:\\Suite\\Klasse.ini")
+
+
+# --- group: the layout at higher pixel densities --------------------------------
+
+def mul_div(value, numerator, denominator):
+    """Windows' MulDiv for positive values: the product's quotient, rounded half up."""
+    return (2 * value * numerator + denominator) // (2 * denominator)
+
+
+def set_density(h, dpi):
+    """The prefix's screen density, read by each Wine program at its start."""
+    h.reg_import(["REGEDIT4", "", "[HKEY_CURRENT_USER\\Control Panel\\Desktop]", '"LogPixels"=dword:%08x' % dpi],
+                 view=None)
+
+
+def group_dpi(h):
+    h.set_registry(hklm=None, hkcu={"INI-Fil": "Klasse.ini"})
+    h.reset_files({"C:\\Suite\\Klasse.ini": ini_file()})
+    label_width = int(h.uia("extent", quote("MS Sans Serif"), "-11", quote(LABEL)).split()[0])
+    layout = [(BROWSE, 280, 40, 23, 22), (INFO, 280, 8, 23, 22), (PANEL, 0, 76, 310, 41),
+              (LAGRE, 16, 8, 75, 25), (AVSLUTT, 216, 8, 75, 25), (INI, 16, 40, 257, 21)]
+    try:
+        for dpi in (144, 192):
+            print("density %d" % dpi)
+            set_density(h, dpi)
+            h.start()
+            scaled = lambda v: mul_div(v, dpi, 96)
+
+            def near(what, actual, expected, slack=1):
+                h.check_true(what, len(actual) == len(expected) and
+                             all(abs(a - e) <= slack for a, e in zip(actual, expected)), (actual, expected))
+
+            near("%d dpi: client size" % dpi, [int(x) for x in h.uia("client-size").split()],
+                 [scaled(310), scaled(117)])
+            for cid, left, top, width, height in layout:
+                near("%d dpi: control %d rectangle" % (dpi, cid), [int(x) for x in h.uia("rect", cid).split()],
+                     [scaled(v) for v in (left, top, width, height)])
+            for cid in (LABEL1, LAGRE, AVSLUTT, INI):
+                h.check("%d dpi: control %d font height" % (dpi, cid), h.get("font", cid).split(b"|")[1],
+                        b"%d" % -scaled(11))
+            # The label is sized to its text: a line as high as the font's
+            # line scaled (13 at 96), and about as long as the text scaled. A
+            # bitmap font without the size would give a smaller line.
+            left, top, width, height = (int(x) for x in h.uia("rect", LABEL1).split())
+            near("%d dpi: label position and line height" % dpi, [left, top, height],
+                 [scaled(16), scaled(16), scaled(13)])
+            h.check_true("%d dpi: label width follows the text" % dpi,
+                         abs(width - scaled(label_width)) <= scaled(label_width) // 10, (width, scaled(label_width)))
+            h.shot("form", "main-window-%ddpi" % dpi)
+            h.uia("close")
+            h.wait_exit()
+    finally:
+        h.stop()
+        set_density(h, 96)
+    h.start()
+    h.check("back at 96 dpi: client size", h.get("client-size"), b"310 117")
+    h.uia("close")
+    h.wait_exit()
+
+
+# --- group: under Wine on a desktop with a window manager ---------------------
+
+class WindowManager:
+    """A display of our own with a window manager and its task bar (IceWM),
+    queried and driven through the EWMH tools a task bar uses."""
+
+    TOOLS = ("Xvfb", "icewm", "wmctrl", "xdotool", "xprop", "xwd")
+
+    def __init__(self, build):
+        self.dir = Path(build).resolve() / "e2e-wm-display"
+        self.tools = Path(__file__).resolve().parents[2] / "tools"
+        self.process = None
+        self.env = dict(os.environ)
+
+    def start(self):
+        subprocess.run([str(self.tools / "xvfb"), "start", str(self.dir)], check=True, stdout=subprocess.DEVNULL)
+        self.env["DISPLAY"] = (self.dir / "xvfb.display").read_text().strip()
+        home = self.dir / "home"  # no settings of the user's
+        home.mkdir(parents=True, exist_ok=True)
+        self.env["HOME"] = str(home)
+        self.process = subprocess.Popen(["icewm"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, env=self.env, start_new_session=True)
+        deadline = time.time() + 15
+        while self.run("wmctrl", "-m") is None:
+            if time.time() > deadline:
+                raise CheckFailed("the window manager did not start")
+            time.sleep(0.2)
+
+    def stop(self):
+        if self.process:
+            self.process.kill()
+            self.process.wait(timeout=10)
+        subprocess.run([str(self.tools / "xvfb"), "stop", str(self.dir)], stdout=subprocess.DEVNULL)
+
+    def run(self, *args):
+        """A tool's output, or None when it fails."""
+        proc = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                              env=self.env, timeout=30)
+        return proc.stdout if proc.returncode == 0 else None
+
+    def listed(self):
+        """The managed windows as {title: X id}, as wmctrl -l lists them."""
+        windows = {}
+        for line in (self.run("wmctrl", "-l") or b"").splitlines():
+            parts = line.split(None, 3)
+            if len(parts) == 4:
+                windows[parts[3]] = parts[0].decode()
+        return windows
+
+    def states(self, xid):
+        """The window's ICCCM state (Normal, Iconic or none when withdrawn) and its EWMH states."""
+        out = self.run("xprop", "-id", xid, "WM_STATE", "_NET_WM_STATE") or b""
+        state = b"Iconic" if b"state: Iconic" in out else b"Normal" if b"state: Normal" in out else b"none"
+        return state, set(t.strip() for t in out.split(b"=", 1)[-1].split(b",")) if b"_NET_WM_STATE(ATOM)" in out else set()
+
+    def shot(self, path):
+        with open(path, "wb") as png:
+            xwd = subprocess.Popen(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, env=self.env)
+            subprocess.run(["convert", "xwd:-", "png:-"], stdin=xwd.stdout, stdout=png, check=True)
+            xwd.wait()
+
+
+def wait_state(h, expected, timeout=10):
+    deadline = time.time() + timeout
+    while True:
+        state = h.get("state")
+        if state == expected or time.time() > deadline:
+            return state
+        time.sleep(0.2)
+
+
+def use_desktop_without_frame(h):
+    """The program and uia on a desktop of their own that is not a virtual one
+    (no size under Explorer\\Desktops): each top-level window is an X window
+    that the window manager frames and lists. Set before uia starts."""
+    lines = ["REGEDIT4"]
+    for app in ("INI_Fil.exe", "uia.exe"):
+        lines += ["", "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer]" % app, '"Desktop"="wm"']
+    h.reg_import(lines, view=None)
+
+
+def group_wm(h, wm):
+    h.set_registry(hklm=None, hkcu={"INI-Fil": "Klasse.ini"})
+    h.reset_files({"C:\\Suite\\Klasse.ini": ini_file()})
+    h.start()
+    deadline = time.time() + 10
+    while not {TITLE, CAPTION} <= set(wm.listed()) and time.time() < deadline:
+        time.sleep(0.2)
+    listed = wm.listed()
+    h.check_true("the window manager lists the window and the task-bar entry", {TITLE, CAPTION} <= set(listed),
+                 listed)
+    if not {TITLE, CAPTION} <= set(listed):
+        return
+    entry, form = listed[TITLE], listed[CAPTION]
+    on_task_bar = sorted(t for t, x in listed.items() if b"_NET_WM_STATE_SKIP_TASKBAR" not in wm.states(x)[1])
+    h.check("what a task bar shows: the program title", on_task_bar, [TITLE])
+    wm.shot(h.shots / "wm-desktop.png")
+
+    # Minimised twice, and brought back from the task bar each time: first the
+    # window itself (its title bar's Minimise button asks the window manager
+    # the same), then the task-bar entry (a click on the active entry).
+    rounds = [
+        ("window minimised", ["xdotool", "windowminimize", form], ["wmctrl", "-i", "-a", entry]),
+        ("task-bar entry minimised", ["xdotool", "windowminimize", entry], ["xdotool", "windowactivate", entry]),
+    ]
+    for index, (what, minimise, restore) in enumerate(rounds):
+        wm.run(*minimise)
+        h.check(what + ": window hidden, entry minimised", wait_state(h, b"hidden iconic"), b"hidden iconic")
+        h.check(what + ": the entry is iconified", wm.states(entry)[0], b"Iconic")
+        h.check_true(what + ": the window manager still lists the entry", TITLE in wm.listed(), wm.listed())
+        if index == 0:
+            wm.shot(h.shots / "wm-minimised.png")
+        wm.run(*restore)
+        h.check(what + ": back from the task bar", wait_state(h, b"shown normal"), b"shown normal")
+        h.check(what + ": the window is mapped again", wm.states(form)[0], b"Normal")
+        focus = h.get("focus")
+        h.check_true(what + ": a control has the focus", focus in (b"105", b"106", b"107"), focus)
+    wm.shot(h.shots / "wm-restored.png")
+
+    # Closing from the window manager ends the program.
+    wm.run("wmctrl", "-i", "-c", form)
+    h.wait_exit()
 
 
 # --- group: what the window shows at start, for each registry and setup file --
@@ -648,7 +841,9 @@ def group_commands(h):
         h.set_registry(hklm=None, hkcu=None)
 
 
-GROUPS = {"window": group_window, "startup": group_startup, "commands": group_commands}
+GROUPS = {"window": group_window, "startup": group_startup, "commands": group_commands, "dpi": group_dpi,
+          "wm": None}
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE for the end-to-end tests
 
 
 def main():
@@ -661,16 +856,32 @@ def main():
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
 
-    if not os.environ.get("DISPLAY") and not Path(args.display_dir or args.build, "xvfb.display").exists() \
+    wm = None
+    if args.group == "wm":
+        missing = [tool for tool in WindowManager.TOOLS if not shutil.which(tool)]
+        if missing:
+            print("skipped: %s not installed (tools/install-deps installs them)" % ", ".join(missing))
+            return SKIPPED
+        wm = WindowManager(args.build)
+        args.display_dir = str(wm.dir)
+    elif not os.environ.get("DISPLAY") and not Path(args.display_dir or args.build, "xvfb.display").exists() \
             and not Path(args.build, "xvfb.display").exists():
         print("no display: start one with tools/xvfb start %s" % args.build)
         return 1
-    h = Harness(args.build, args.exe, args.uia, args.suite_program, args.display_dir)
     started = time.time()
+    h = Harness(args.build, args.exe, args.uia, args.suite_program, args.display_dir)
     try:
+        if wm:
+            wm.start()
+            h.env["DISPLAY"] = wm.env["DISPLAY"]
         h.prepare_prefix()
+        if wm:
+            use_desktop_without_frame(h)
         h.start_uia()
-        GROUPS[args.group](h)
+        if wm:
+            group_wm(h, wm)
+        else:
+            GROUPS[args.group](h)
     except CheckFailed as failure:
         h.failures.append(str(failure))
         print("  FAIL " + str(failure))
@@ -679,9 +890,11 @@ def main():
         print(traceback.format_exc())
     finally:
         h.close()
+        if wm:
+            h.prepare_prefix()  # the other groups' virtual desktop again
+            wm.stop()
     print("%s: %d failure(s) in %.1f s" % (args.group, len(h.failures), time.time() - started))
     return 1 if h.failures else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -37,6 +37,11 @@
 //                              the Open dialog: caption|file name|filter|folder|owner
 //   close | close-click | wait-exit [ms]   SC_CLOSE, a click on the title bar's
 //                              close button, the end of the process
+//   minimize-click             a click on the title bar's Minimise button
+//   state                      "shown|hidden" for the window, then the state of
+//                              its owner (the task-bar entry): iconic, normal,
+//                              hidden or none
+//   restore-click              a double click on the minimised owner's title
 //   shot form|box|dialog <file.bmp>        a screenshot of that window
 //   lock-key|unlock-key HKLM|HKCU          read-only access list on Software\Orvel
 //                              (32-bit view), or full access again
@@ -674,15 +679,41 @@ std::string ToolTip(HWND control, DWORD timeoutMs) {
 
 // Where the title bar's close button is: the point whose hit test says so,
 // searched along the middle of the caption from the right.
-POINT CloseButton(HWND window) {
+// A point inside one of the title bar's buttons (HTCLOSE, HTMINBUTTON), found
+// by asking the window what lies under the caption's middle line.
+POINT TitleBarButton(HWND window, LRESULT which, const char* what) {
   const RECT rect = WindowRectangle(window);
   const int captionMiddle = rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
   for (int x = rect.right - 1; x > rect.left; --x) {
-    if (Send(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle)) == HTCLOSE) {
+    if (Send(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle)) == which) {
       return POINT{x - 6, captionMiddle};
     }
   }
-  Fail("no close button in the title bar");
+  Fail(std::string("no ") + what + " button in the title bar");
+}
+
+POINT CloseButton(HWND window) {
+  return TitleBarButton(window, HTCLOSE, "close");
+}
+
+// The window that owns the form: the program's task-bar entry.
+HWND Owner() {
+  const HWND owner = GetWindow(Form(), GW_OWNER);
+  if (!owner) {
+    Fail("the window has no owner");
+  }
+  return owner;
+}
+
+// "shown|hidden" for the form, then its owner's state.
+std::string WindowStates() {
+  const HWND form = Form();
+  const HWND owner = GetWindow(form, GW_OWNER);
+  const char* ownerState = !owner                    ? "none"
+                           : !IsWindowVisible(owner) ? "hidden"
+                           : IsIconic(owner)         ? "iconic"
+                                                     : "normal";
+  return std::string(IsWindowVisible(form) ? "shown" : "hidden") + " " + ownerState;
 }
 
 // Windows that would have a button on the task bar: visible, unowned and not
@@ -934,6 +965,27 @@ std::string Run(const std::vector<std::string>& args) {
   if (command == "close-click") {
     const HWND form = Form();
     ClickAt(CloseButton(form));
+    return {};
+  }
+  if (command == "minimize-click") {
+    const HWND form = Form();
+    ClickAt(TitleBarButton(form, HTMINBUTTON, "minimise"));
+    return {};
+  }
+  if (command == "state") {
+    return WindowStates();
+  }
+  if (command == "restore-click") {
+    // A minimised window with no task bar to go to: a double click on its
+    // title brings it back.
+    const HWND owner = Owner();
+    if (!IsIconic(owner)) {
+      Fail("the task-bar entry is not minimised");
+    }
+    const RECT rect = WindowRectangle(owner);
+    const POINT title{rect.left + GetSystemMetrics(SM_CXSMICON) + 12, (rect.top + rect.bottom) / 2};
+    ClickAt(title);
+    ClickAt(title);
     return {};
   }
   if (command == "wait-exit") {
