@@ -29,6 +29,15 @@ HWND ToHwnd(WindowHandle handle) {
   return reinterpret_cast<HWND>(handle);
 }
 
+// The whole text of a window or control.
+std::string WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
 WindowHandle FromHwnd(HWND hwnd) {
   return reinterpret_cast<WindowHandle>(hwnd);
 }
@@ -438,11 +447,7 @@ struct Form::State {
         return RECT{0, top, Scale(clientWidth), top + height};
       }
       case Kind::Label: {
-        const int length = GetWindowTextLengthA(child);
-        std::string text(static_cast<std::size_t>(length) + 1, '\0');
-        GetWindowTextA(child, text.data(), length + 1);
-        text.resize(static_cast<std::size_t>(length));
-        const SIZE size = TextSize(text);
+        const SIZE size = TextSize(WindowText(child));
         const int left = Scale(item.bounds.left);
         const int top = Scale(item.bounds.top);
         return RECT{left, top, left + size.cx, top + size.cy};
@@ -714,12 +719,7 @@ void Form::AddEditBox(EditBox& box, Control& parent, int id, Bounds bounds, cons
 }
 
 std::string Form::Caption() const {
-  const HWND hwnd = ToHwnd(handle_);
-  const int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+  return WindowText(ToHwnd(handle_));
 }
 
 void Form::SetCaption(const std::string& caption) {
@@ -731,12 +731,7 @@ void Form::Close() {
 }
 
 std::string EditBox::Text() const {
-  const HWND hwnd = ToHwnd(handle_);
-  const int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+  return WindowText(ToHwnd(handle_));
 }
 
 void EditBox::SetText(const std::string& text) {
