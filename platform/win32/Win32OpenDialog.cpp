@@ -13,6 +13,23 @@
 namespace Platform {
 namespace {
 
+// The common dialogs bring the shell with them when loaded. They are loaded
+// when the user first browses, so that the window opens without that cost.
+// Null when they cannot be had: the dialog then counts as not shown.
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+GetOpenFileNameFunction LoadGetOpenFileName() {
+  static const GetOpenFileNameFunction function = [] {
+    const HMODULE module = LoadLibraryExA("comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+      return GetOpenFileNameFunction{nullptr};
+    }
+    // Through a plain function pointer type, the cast every GetProcAddress user makes.
+    const auto address = reinterpret_cast<void (*)()>(GetProcAddress(module, "GetOpenFileNameA"));
+    return reinterpret_cast<GetOpenFileNameFunction>(address);
+  }();
+  return function;
+}
+
 // Room for any path the system can return: a path is never cut, and one that
 // still does not fit makes the run fail (FNERR_BUFFERTOOSMALL) instead.
 constexpr std::size_t PathRoom = 32768;
@@ -220,10 +237,14 @@ class Win32OpenDialog final : public OpenDialog {
     dialog.lpfnHook = &Hook;
     dialog.lCustData = reinterpret_cast<LPARAM>(&run);
 
+    const GetOpenFileNameFunction getOpenFileName = LoadGetOpenFileName();
+    if (getOpenFileName == nullptr) {
+      return false;
+    }
     BOOL confirmed = FALSE;
     {
       OtherWindowsDisabled modal(ownerWindow);
-      confirmed = GetOpenFileNameA(&dialog);
+      confirmed = getOpenFileName(&dialog);
     }
     // Cancelled, closed, not shown, or a path too long for the room: all leave
     // the file name as it was.
