@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "config/Util.h"
 #include "platform/RegistryAccess.h"
 #include "platform/Services.h"
 
@@ -12,10 +13,10 @@ namespace Style = Platform::MessageBoxStyle;
 // False when the key cannot be opened or made; a failed write throws.
 bool WriteChoice(Platform::RegistryAccess& registry, Platform::RegistryRoot root, const std::string& path) {
   registry.SetRoot(root);
-  if (!registry.OpenKey(SuiteKey, true)) {
+  if (!registry.OpenKey(Util::SuiteKey, true)) {
     return false;
   }
-  registry.WriteString(SetupFileValue, path);
+  registry.WriteString(Util::SharedSetupFileValue, path);
   registry.CloseKey();
   return true;
 }

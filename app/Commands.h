@@ -11,11 +11,6 @@
 
 namespace App {
 
-// Where the suite's programs look for the chosen setup file, under
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER alike.
-inline constexpr const char* SuiteKey = "Software\\Orvel";
-inline constexpr const char* SetupFileValue = "INI-Fil";
-
 // The settings of the window's Open dialog `Dialog`.
 Platform::OpenDialogSettings SetupFileDialogSettings();
 

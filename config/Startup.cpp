@@ -16,8 +16,6 @@ std::int32_t ForInst = 0;
 
 namespace {
 
-constexpr const char* SuiteKey = "Software\\Orvel";
-constexpr const char* SharedValue = "INI-Fil";
 constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
 constexpr const char* LocalSetupFile = "Orvel.ini";
 constexpr const char* ToolsSetupFile = "Tools.ini";
@@ -72,7 +70,7 @@ void ReadRegistrySettings() {
   const std::string programName = ProgramName(system.files->ProgramPath());
   AktivIniFil = programName.empty() ? std::string() : registry.ReadString(programName);
   if (AktivIniFil.empty()) {
-    AktivIniFil = registry.ReadString(SharedValue);
+    AktivIniFil = registry.ReadString(SharedSetupFileValue);
   }
   ExeKatalog = registry.ReadString("ExeKatalog");
   DataKatalog = registry.ReadString("DataKatalog");

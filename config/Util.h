@@ -19,6 +19,11 @@
 
 namespace Util {
 
+// The suite's registry key, under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER,
+// and its value naming the setup file every program of the suite uses.
+inline constexpr const char* SuiteKey = "Software\\Orvel";
+inline constexpr const char* SharedSetupFileValue = "INI-Fil";
+
 // Set by LoadSuiteSettings(); empty, false and 0 before it.
 extern std::string AktivIniFil;  // full path of the active setup file; never empty after start-up
 extern std::string ToolsIniFil;  // Tools.ini beside the program if it exists, else AktivIniFil

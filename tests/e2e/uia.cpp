@@ -300,22 +300,22 @@ HWND ProgramWindow(Predicate match) {
   return nullptr;
 }
 
-HWND WaitForMessageBox(DWORD timeoutMs) {
+// Waits for a window of the program that `match` accepts; fails naming `what`.
+HWND WaitForProgramWindow(DWORD timeoutMs, bool (*match)(HWND), const char* what) {
   Form();
-  HWND box = WaitFor(timeoutMs, [] { return ProgramWindow(IsMessageBox); });
-  if (!box) {
-    Fail("no message box");
+  HWND window = WaitFor(timeoutMs, [match] { return ProgramWindow(match); });
+  if (!window) {
+    Fail(std::string("no ") + what);
   }
-  return box;
+  return window;
+}
+
+HWND WaitForMessageBox(DWORD timeoutMs) {
+  return WaitForProgramWindow(timeoutMs, IsMessageBox, "message box");
 }
 
 HWND WaitForOpenDialog(DWORD timeoutMs) {
-  Form();
-  HWND dialog = WaitFor(timeoutMs, [] { return ProgramWindow(IsOpenDialog); });
-  if (!dialog) {
-    Fail("no Open dialog");
-  }
-  return dialog;
+  return WaitForProgramWindow(timeoutMs, IsOpenDialog, "Open dialog");
 }
 
 RECT WindowRectangle(HWND window) {
