@@ -6,6 +6,11 @@
 // every form: it carries the program title, so a form's caption can say more
 // (its version) than the task bar does.
 //
+// The common controls (comctl32) are not imported: the manifest's version of
+// them comes with the first push button, and the tool tips are made the first
+// time the pointer is over a picture button. Loading them before the program
+// starts costs every start some 300 KB of memory.
+//
 // This file holds the application window, the form with its layout, font,
 // tool tips and focus, and the panel; the picture button has a file of its own
 // (Win32PictureButton.cpp), and what both use is in Win32WindowSupport.h.
@@ -13,6 +18,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -73,6 +79,24 @@ HWND& ApplicationWindow() {
 HWND& MainForm() {
   static HWND hwnd = nullptr;
   return hwnd;
+}
+
+// The common controls of the manifest's version, with the tool-tip class
+// registered; false when the system has none.
+bool LoadCommonControls() {
+  static const bool loaded = [] {
+    const HMODULE module = LoadLibraryExA("comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+      return false;
+    }
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    // Through a plain function pointer type, the cast every GetProcAddress user makes.
+    const auto init = reinterpret_cast<InitFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "InitCommonControlsEx")));
+    const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    return init != nullptr && init(&classes) != FALSE;
+  }();
+  return loaded;
 }
 
 // The application window: no size of its own, so only its task-bar entry
@@ -165,6 +189,10 @@ struct Form::State {
     Bounds bounds;  // at 96 pixels per inch; for the panel only the height counts
     ClickHandler onClick;
   };
+  struct ToolTip {
+    HWND control;
+    std::string text;
+  };
 
   HWND hwnd = nullptr;
   int clientWidth = 0;
@@ -173,7 +201,9 @@ struct Form::State {
   int fontHeight = 0;
   int dpi = kDesignDpi;
   GdiObject<HFONT> font;
-  HWND toolTips = nullptr;
+  HWND toolTips = nullptr;       // made when first needed, see ShowToolTipsFor
+  bool toolTipsTried = false;
+  std::vector<ToolTip> toolTipTexts;
   HWND firstFocus = nullptr;  // the first control created that takes the focus
   HWND lastFocus = nullptr;   // the focused control when the form was last active
   std::vector<Item> items;
@@ -332,6 +362,40 @@ struct Form::State {
     }
   }
 
+  // Makes the tool tips when the pointer first comes over a control that has
+  // one. The system asks the form for the cursor (WM_SETCURSOR) before it
+  // hands the control the mouse move, so the tool tips, which watch the
+  // controls' mouse messages, see that move and time the rest from it.
+  void ShowToolTipsFor(HWND control) {
+    if (toolTipsTried) {
+      return;
+    }
+    const bool hasTip = std::any_of(toolTipTexts.begin(), toolTipTexts.end(),
+                                    [control](const ToolTip& tip) { return tip.control == control; });
+    if (!hasTip) {
+      return;
+    }
+    toolTipsTried = true;
+    if (!LoadCommonControls()) {
+      return;
+    }
+    toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                               Instance(), nullptr);
+    if (toolTips == nullptr) {
+      return;
+    }
+    for (ToolTip& tip : toolTipTexts) {
+      TTTOOLINFOA tool{};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = hwnd;
+      tool.uId = reinterpret_cast<UINT_PTR>(tip.control);
+      tool.lpszText = tip.text.data();  // the tool tip keeps its own copy
+      SendMessageA(toolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
+
   // The push button that has the focus, if one has it.
   const Item* FocusedPushButton() const {
     const Item* item = FindItem(GetFocus());
@@ -413,6 +477,11 @@ LRESULT Form::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SETCURSOR:
+      if (HIWORD(lParam) == WM_MOUSEMOVE) {
+        ShowToolTipsFor(reinterpret_cast<HWND>(wParam));
+      }
+      break;
     case WM_DPICHANGED: {
       // Take the size the system suggests for the new density and lay out again.
       dpi = HIWORD(wParam);
@@ -448,9 +517,6 @@ LRESULT Form::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 Form::Form(const std::string& className, const std::string& caption, int clientWidth, int clientHeight,
            const std::string& fontName, int fontHeight)
     : state_(std::make_unique<State>()) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
-
   const HWND owner = EnsureApplicationWindow();
   RegisterClassOnce(className.c_str(), &State::Proc, ButtonFace(), true);
   state_->clientWidth = clientWidth;
@@ -468,10 +534,6 @@ Form::Form(const std::string& className, const std::string& caption, int clientW
   }
   state_->dpi = DpiOf(hwnd);
   state_->Layout();
-
-  state_->toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, Instance(), nullptr);
 }
 
 Form::~Form() {
@@ -487,15 +549,8 @@ void Form::AddPictureButton(PictureButton& button, int id, Bounds bounds, const 
                                          PictureButtonWindow::RegisteredClassName(), "", 0, 0,
                                          picture->CreationParameter(), std::move(onClick));
   state_->pictures.push_back(std::move(picture));
-  if (state_->toolTips != nullptr && !toolTip.empty()) {
-    TTTOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = state_->hwnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(child);
-    std::string text = toolTip;  // the tool tip keeps its own copy
-    tool.lpszText = text.data();
-    SendMessageA(state_->toolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  if (!toolTip.empty()) {
+    state_->toolTipTexts.push_back(State::ToolTip{child, toolTip});
   }
 }
 
