@@ -9,7 +9,7 @@
 // The common controls (comctl32) are not imported: the manifest's version of
 // them comes with the first push button, and the tool tips are made the first
 // time the pointer is over a picture button. Loading them before the program
-// starts costs every start some 300 KB of memory.
+// starts cost every start some 240 KB of private memory.
 //
 // This file holds the application window, the form with its layout, font,
 // tool tips and focus, and the panel; the picture button has a file of its own
