@@ -2,7 +2,10 @@
 
 CTest runs one test module per group, e.g.
 
-    pytest-3 tests/e2e/test_window.py --build build/windows --display-dir build/windows/e2e-display
+    pytest-3 tests/e2e/test_window.py --build=build/windows --display-dir=build/windows/e2e-display
+
+(the module first: pytest looks for this file, which defines the options,
+beside the first paths on its command line).
 
 The paths of the program, of uia and of the suite program default to their
 places in the build folder. Pictures go to BUILD/screenshots/.
@@ -32,11 +35,15 @@ def pytest_addoption(parser):
 
 
 def pytest_sessionfinish(session, exitstatus):
-    """A run whose tests were all skipped (the window manager is not
-    installed) ends with SKIPPED, so that CTest shows it as skipped, not passed."""
+    """A run in which something was skipped and nothing else happened (the
+    window manager is not installed) ends with SKIPPED, so that CTest shows it
+    as skipped. A module skipped as a whole collects no test, which pytest
+    gives as 5; without a skip, 5 stays, and fails."""
     reporter = session.config.pluginmanager.get_plugin("terminalreporter")
-    if exitstatus == 0 and reporter is not None and reporter.stats.get("skipped") \
-            and not reporter.stats.get("passed"):
+    if reporter is None or exitstatus not in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED):
+        return
+    stats = reporter.stats
+    if stats.get("skipped") and not any(stats.get(key) for key in ("passed", "failed", "error", "xpassed")):
         session.exitstatus = SKIPPED
 
 
