@@ -6,10 +6,11 @@
 // every form: it carries the program title, so a form's caption can say more
 // (its version) than the task bar does.
 //
-// The common controls (comctl32) are not imported: the manifest's version of
-// them comes with the first push button, and the tool tips are made the first
-// time the pointer is over a picture button. Loading them before the program
-// starts cost every start some 240 KB of private memory.
+// The common controls (comctl32) are not imported: the system loads the
+// manifest's version of them with the first label, button or edit box, and the
+// tool tips are made the first time the pointer is over a picture button.
+// Imported, they were loaded before the program started, which cost every
+// start some 240 KB of private memory under Wine.
 //
 // This file holds the application window, the form with its layout, font,
 // tool tips and focus, and the panel; the picture button has a file of its own
@@ -201,7 +202,7 @@ struct Form::State {
   int fontHeight = 0;
   int dpi = kDesignDpi;
   GdiObject<HFONT> font;
-  HWND toolTips = nullptr;       // made when first needed, see ShowToolTipsFor
+  HWND toolTips = nullptr;  // made when first needed, see ShowToolTipsFor
   bool toolTipsTried = false;
   std::vector<ToolTip> toolTipTexts;
   HWND firstFocus = nullptr;  // the first control created that takes the focus
@@ -379,9 +380,9 @@ struct Form::State {
     if (!LoadCommonControls()) {
       return;
     }
-    toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
-                               Instance(), nullptr);
+    toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, Instance(), nullptr);
     if (toolTips == nullptr) {
       return;
     }
