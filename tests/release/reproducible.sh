@@ -9,6 +9,10 @@
 set -euo pipefail
 source=$(cd "${1:?usage: reproducible.sh SOURCE_DIR WORK_DIR}" && pwd)
 work=${2:?usage: reproducible.sh SOURCE_DIR WORK_DIR}
+if ! git -C "$source" rev-parse --verify -q HEAD >/dev/null; then
+  echo "skipped: $source is not a git clone with a commit"
+  exit 77
+fi
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
