@@ -77,14 +77,18 @@ class Installer(Harness):
                       for v in self.reg_tree(UNINSTALL_KEY).values() if v.get("DisplayName") == PRODUCT)
 
     def product_icon(self):
-        """The icon file of the entry (the advertised product's ProductIcon), as
-        a path in the prefix, or None."""
+        """The icon file of the entry, as a path in the prefix, or None. For a
+        Windows Installer package, Add/Remove Programs shows the product's
+        ProductIcon (ARPPRODUCTICON, cached by the installer) rather than a
+        DisplayIcon value; Wine and Windows store it alike."""
         for values in self.reg_tree(PRODUCTS_KEY).values():
             if values.get("ProductName") == PRODUCT and values.get("ProductIcon"):
                 return self.c_path(str(PureWindowsPath(values["ProductIcon"])))
         return None
 
     def shortcuts(self):
+        # Windows puts a per-machine shortcut in the Start menu of all users
+        # (ProgramData), Wine in the user's own: either counts.
         return sorted(self.drive_c.glob("**/Start Menu/Programs/**/" + PRODUCT + ".lnk"))
 
     def ini_fil_views(self):
