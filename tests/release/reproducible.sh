@@ -71,9 +71,10 @@ exe=$work/INI_Fil.exe
 unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe >"$exe"
 unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe | cmp -s - "$exe" \
   && ok "INI_Fil.exe: same bytes" || fail "INI_Fil.exe differs"
-unzip -l "$one/dist/INI_Fil-$version-win64.zip" | grep -q " README.txt$" || fail "no README.txt in the program ZIP"
-unzip -l "$one/dist/Util-$version-win64-sdk.zip" | grep -q "lib/cmake/Util/UtilConfig.cmake$" \
-  || fail "no UtilConfig.cmake in the SDK"
+listing=$(unzip -Z1 "$one/dist/INI_Fil-$version-win64.zip")
+grep -qx "README.txt" <<<"$listing" || fail "no README.txt in the program ZIP: $listing"
+listing=$(unzip -Z1 "$one/dist/Util-$version-win64-sdk.zip")
+grep -qx "lib/cmake/Util/UtilConfig.cmake" <<<"$listing" || fail "no UtilConfig.cmake in the SDK: $listing"
 if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe"; then
   fail "a build or source path in the release"
 fi
