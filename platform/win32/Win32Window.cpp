@@ -5,6 +5,10 @@
 // The program's task-bar entry is a hidden "application" window that owns
 // every form: it carries the program title, so a form's caption can say more
 // (its version) than the task bar does.
+//
+// This file holds the application window, the form with its layout, font,
+// tool tips and focus, and the panel; the picture button has a file of its own
+// (Win32PictureButton.cpp), and what both use is in Win32WindowSupport.h.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,15 +19,16 @@
 
 #include "platform/Services.h"
 #include "platform/Window.h"
+#include "platform/win32/Win32PictureButton.h"
+#include "platform/win32/Win32WindowSupport.h"
 
 namespace Platform {
 namespace {
 
-constexpr int kDesignDpi = 96;
+using namespace win32;
+
 constexpr const char* kApplicationClass = "TApplication";
 constexpr const char* kPanelClass = "TPanel";
-constexpr const char* kPictureButtonClass = "TSpeedButton";
-constexpr const char* kIconName = "MAINICON";
 
 HWND ToHwnd(WindowHandle handle) {
   return reinterpret_cast<HWND>(handle);
@@ -42,84 +47,10 @@ WindowHandle FromHwnd(HWND hwnd) {
   return reinterpret_cast<WindowHandle>(hwnd);
 }
 
-HINSTANCE Instance() {
-  return GetModuleHandleA(nullptr);
-}
-
-// Owns one GDI object.
-template <typename Handle>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    Reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  ~GdiObject() { Reset(nullptr); }
-  Handle Get() const { return handle_; }
-  void Reset(Handle handle) {
-    if (handle_ != nullptr) {
-      DeleteObject(handle_);
-    }
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
-
-// A memory device context with one bitmap selected into it, both released
-// in the right order.
-class BitmapDc {
- public:
-  BitmapDc(HDC compatible, HBITMAP bitmap) : dc_(CreateCompatibleDC(compatible)) {
-    if (dc_ != nullptr) {
-      old_ = SelectObject(dc_, bitmap);
-    }
-  }
-  BitmapDc(const BitmapDc&) = delete;
-  BitmapDc& operator=(const BitmapDc&) = delete;
-  ~BitmapDc() {
-    if (dc_ != nullptr) {
-      SelectObject(dc_, old_);
-      DeleteDC(dc_);
-    }
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_ = nullptr;
-};
-
-// Per-monitor density, through the functions of Windows 10 where they exist.
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-
-template <typename Fn>
-Fn User32Function(const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
-}
-
-int DpiOf(HWND hwnd) {
-  static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  if (getDpiForWindow != nullptr) {
-    const UINT dpi = getDpiForWindow(hwnd);
-    if (dpi != 0) {
-      return static_cast<int>(dpi);
-    }
-  }
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kDesignDpi;
-}
-
+// The frame around a client area of the given size, at the given density
+// where the system can say (Windows 10), else at the system's.
 RECT FrameForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+  using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
   RECT rect{0, 0, width, height};
   if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
@@ -142,36 +73,6 @@ HWND& ApplicationWindow() {
 HWND& MainForm() {
   static HWND hwnd = nullptr;
   return hwnd;
-}
-
-HICON LoadProgramIcon(int size) {
-  return static_cast<HICON>(LoadImageA(Instance(), kIconName, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-}
-
-void RegisterClassOnce(const char* name, WNDPROC proc, HBRUSH background, bool withIcon) {
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(Instance(), name, &existing)) {
-    return;
-  }
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = Instance();
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = background;
-  wc.lpszClassName = name;
-  if (withIcon) {
-    wc.hIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
-  }
-  if (RegisterClassExA(&wc) == 0) {
-    throw std::runtime_error(std::string("cannot register the window class ") + name);
-  }
-}
-
-HBRUSH ButtonFace() {
-  return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
 }
 
 // The application window: no size of its own, so only its task-bar entry
@@ -253,101 +154,6 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// What a picture button draws: a strip of `imageCount` square images, the
-// first of which is its normal look.
-struct PictureButtonState {
-  GdiObject<HBITMAP> bitmap;
-  int imageCount = 1;
-  bool pressed = false;  // the mouse button went down on it and is still down
-  bool mouseIn = false;  // the pointer is over it while pressed
-};
-
-void PaintPictureButton(HWND hwnd, const PictureButtonState& state) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT rect;
-  GetClientRect(hwnd, &rect);
-  const bool down = state.pressed && state.mouseIn;
-  DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
-  BITMAP info{};
-  if (state.bitmap.Get() != nullptr && GetObjectA(state.bitmap.Get(), sizeof info, &info) != 0) {
-    const int imageWidth = info.bmWidth / (state.imageCount > 0 ? state.imageCount : 1);
-    const int imageHeight = info.bmHeight;
-    const int dpi = DpiOf(hwnd);
-    const int width = MulDiv(imageWidth, dpi, kDesignDpi);
-    const int height = MulDiv(imageHeight, dpi, kDesignDpi);
-    const int shift = down ? MulDiv(1, dpi, kDesignDpi) : 0;
-    const int x = (rect.right - width) / 2 + shift;
-    const int y = (rect.bottom - height) / 2 + shift;
-    BitmapDc source(dc, state.bitmap.Get());
-    if (source.Get() != nullptr) {
-      // The colour of the bottom-left pixel lets the button face show through.
-      const COLORREF transparent = GetPixel(source.Get(), 0, imageHeight - 1);
-      SetStretchBltMode(dc, COLORONCOLOR);
-      GdiTransparentBlt(dc, x, y, width, height, source.Get(), 0, 0, imageWidth, imageHeight, transparent);
-    }
-  }
-  EndPaint(hwnd, &ps);
-}
-
-bool PointerInside(HWND hwnd, LPARAM lParam) {
-  RECT rect;
-  GetClientRect(hwnd, &rect);
-  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  return PtInRect(&rect, point) != 0;
-}
-
-LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<PictureButtonState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    state = static_cast<PictureButtonState*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-  }
-  if (state == nullptr) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-  }
-  switch (message) {
-    case WM_PAINT:
-      PaintPictureButton(hwnd, *state);
-      return 0;
-    case WM_LBUTTONDOWN:
-      // Pressed without taking the focus: the focus stays where it was.
-      state->pressed = true;
-      state->mouseIn = true;
-      SetCapture(hwnd);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (state->pressed && PointerInside(hwnd, lParam) != state->mouseIn) {
-        state->mouseIn = !state->mouseIn;
-        InvalidateRect(hwnd, nullptr, TRUE);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      const bool click = state->pressed && PointerInside(hwnd, lParam);
-      ReleaseCapture();  // WM_CAPTURECHANGED draws the button up again
-      if (click) {
-        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(hwnd));
-      }
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      if (state->pressed) {
-        state->pressed = false;
-        state->mouseIn = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-      }
-      return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-    default:
-      break;
-  }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 // The form's window and what it needs to lay out, draw and dispatch.
@@ -371,7 +177,7 @@ struct Form::State {
   HWND firstFocus = nullptr;  // the first control created that takes the focus
   HWND lastFocus = nullptr;   // the focused control when the form was last active
   std::vector<Item> items;
-  std::vector<std::unique_ptr<PictureButtonState>> pictures;
+  std::vector<std::unique_ptr<PictureButtonWindow>> pictures;
 
   static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   static constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -676,13 +482,10 @@ Form::~Form() {
 
 void Form::AddPictureButton(PictureButton& button, int id, Bounds bounds, const std::string& bitmapName,
                             int imageCount, const std::string& toolTip, ClickHandler onClick) {
-  auto picture = std::make_unique<PictureButtonState>();
-  picture->bitmap.Reset(static_cast<HBITMAP>(
-      LoadImageA(Instance(), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-  picture->imageCount = imageCount;
-  RegisterClassOnce(kPictureButtonClass, PictureButtonProc, ButtonFace(), false);
+  auto picture = std::make_unique<PictureButtonWindow>(bitmapName, imageCount);
   const HWND child = state_->CreateChild(button, State::Kind::PictureButton, state_->hwnd, id, bounds,
-                                         kPictureButtonClass, "", 0, 0, picture.get(), std::move(onClick));
+                                         PictureButtonWindow::RegisteredClassName(), "", 0, 0,
+                                         picture->CreationParameter(), std::move(onClick));
   state_->pictures.push_back(std::move(picture));
   if (state_->toolTips != nullptr && !toolTip.empty()) {
     TTTOOLINFOA tool{};
