@@ -58,7 +58,8 @@ class Panel : public Control {};
 class PushButton : public Control {};
 
 // A button that shows a picture on a raised button face and never takes the
-// focus: a click on it leaves the focus where it was.
+// focus: a click on it leaves the focus where it was. Screen readers find it
+// as a push button named after its tool tip; their default action clicks it.
 class PictureButton : public Control {};
 
 // One line of text, sized to its text; never takes the focus.

@@ -3,6 +3,9 @@
 // GWLP_USERDATA, bound in WM_NCCREATE from the creation parameter.
 #include "platform/win32/Win32PictureButton.h"
 
+#include <utility>
+
+#include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32WindowSupport.h"
 
 namespace Platform {
@@ -11,8 +14,10 @@ namespace win32 {
 constexpr const char* kPictureButtonClass = "TSpeedButton";
 
 // What a picture button draws: a strip of `imageCount` square images, the
-// first of which is its normal look.
+// first of which is its normal look; and what screen readers see of it.
 struct PictureButtonWindow::State {
+  explicit State(std::string name) : accessibility(std::move(name)) {}
+  ButtonAccessibility accessibility;
   GdiObject<HBITMAP> bitmap;
   int imageCount = 1;
   bool pressed = false;  // the mouse button went down on it and is still down
@@ -49,6 +54,12 @@ void Paint(HWND hwnd, const State& state) {
     }
   }
   EndPaint(hwnd, &ps);
+}
+
+// The click, as the form hears it from any button.
+void Click(HWND hwnd) {
+  SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+               reinterpret_cast<LPARAM>(hwnd));
 }
 
 bool PointerInside(HWND hwnd, LPARAM lParam) {
@@ -88,11 +99,22 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const bool click = state->pressed && PointerInside(hwnd, lParam);
       ReleaseCapture();  // WM_CAPTURECHANGED draws the button up again
       if (click) {
-        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(hwnd));
+        Click(hwnd);
       }
       return 0;
     }
+    case BM_CLICK:
+      // A click by program, as a screen reader's default action posts it;
+      // like the mouse's, it leaves the focus alone.
+      if (IsWindowEnabled(hwnd)) {
+        Click(hwnd);
+      }
+      return 0;
+    case WM_GETOBJECT:
+      if (const LRESULT answer = state->accessibility.Answer(hwnd, wParam, lParam)) {
+        return answer;
+      }
+      break;
     case WM_CAPTURECHANGED:
       if (state->pressed) {
         state->pressed = false;
@@ -101,6 +123,7 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_NCDESTROY:
+      state->accessibility.Disconnect();
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       break;
     default:
@@ -111,8 +134,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-PictureButtonWindow::PictureButtonWindow(const std::string& bitmapName, int imageCount)
-    : state_(std::make_unique<State>()) {
+PictureButtonWindow::PictureButtonWindow(const std::string& bitmapName, int imageCount, std::string name)
+    : state_(std::make_unique<State>(std::move(name))) {
   state_->bitmap.Reset(static_cast<HBITMAP>(
       LoadImageA(Instance(), bitmapName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   state_->imageCount = imageCount;

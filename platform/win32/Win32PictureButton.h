@@ -16,8 +16,9 @@ class PictureButtonWindow {
  public:
   // `bitmapName` names a bitmap resource holding a strip of `imageCount`
   // square images, the first of which is the normal look. A missing bitmap
-  // leaves the button face empty.
-  PictureButtonWindow(const std::string& bitmapName, int imageCount);
+  // leaves the button face empty. `name` says in words what the button does,
+  // for screen readers (its tool tip).
+  PictureButtonWindow(const std::string& bitmapName, int imageCount, std::string name);
   ~PictureButtonWindow();
   PictureButtonWindow(const PictureButtonWindow&) = delete;
   PictureButtonWindow& operator=(const PictureButtonWindow&) = delete;

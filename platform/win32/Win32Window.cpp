@@ -482,7 +482,7 @@ Form::~Form() {
 
 void Form::AddPictureButton(PictureButton& button, int id, Bounds bounds, const std::string& bitmapName,
                             int imageCount, const std::string& toolTip, ClickHandler onClick) {
-  auto picture = std::make_unique<PictureButtonWindow>(bitmapName, imageCount);
+  auto picture = std::make_unique<PictureButtonWindow>(bitmapName, imageCount, toolTip);
   const HWND child = state_->CreateChild(button, State::Kind::PictureButton, state_->hwnd, id, bounds,
                                          PictureButtonWindow::RegisteredClassName(), "", 0, 0,
                                          picture->CreationParameter(), std::move(onClick));
