@@ -422,6 +422,14 @@ LRESULT Form::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return 0;
     }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of a new colour scheme; the controls that
+      // draw themselves need it too.
+      for (const Item& item : items) {
+        SendMessageA(ToHwnd(item.control->Handle()), message, wParam, lParam);
+      }
+      break;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
