@@ -36,7 +36,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     ShowNotice("Advarsel",
                "Programfeil - ingen aktiv ini-fil:\r[" + section + "], " + key + " = " + fallback);
   }
-  if (path.empty() || section.empty() || key.empty()) {
+  if (path.empty() || section.empty() || key.empty() || path.size() > MaxPathLength) {
     return fallback;
   }
   return Platform::Current().profiles->ReadValue(path, section, key, fallback, ReadBufferSize);
@@ -67,6 +67,9 @@ std::int32_t ReadSetupInt(const std::string& section, const std::string& key, st
 }
 
 void WriteSetupString(const std::string& section, const std::string& key, const std::string& value) {
+  if (AktivIniFil.size() > MaxPathLength) {
+    return;
+  }
   Platform::Current().profiles->WriteValue(AktivIniFil, section, key, value);
 }
 

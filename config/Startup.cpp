@@ -36,6 +36,22 @@ std::string ProgramName(const std::string& programPath) {
   return name;
 }
 
+// A setup-file value that cannot be a path counts as missing.
+std::string SetupFileValue(Platform::RegistryAccess& registry, const std::string& name) {
+  std::string value = registry.ReadString(name);
+  if (value.size() > MaxPathLength) {
+    value.clear();
+  }
+  return value;
+}
+
+// "D:Klasse.ini" and "D:/Lab/Klasse.ini" name a drive, so they are paths
+// even without a backslash.
+bool StartsWithDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 void EndFolder(std::string& folder) {
   if (!folder.empty() && folder.back() != '\\') {
     folder += '\\';
@@ -68,9 +84,9 @@ void ReadRegistrySettings() {
 
   // An empty name would read the key's unnamed value, which is not the program's.
   const std::string programName = ProgramName(system.files->ProgramPath());
-  AktivIniFil = programName.empty() ? std::string() : registry.ReadString(programName);
+  AktivIniFil = programName.empty() ? std::string() : SetupFileValue(registry, programName);
   if (AktivIniFil.empty()) {
-    AktivIniFil = registry.ReadString(SharedSetupFileValue);
+    AktivIniFil = SetupFileValue(registry, SharedSetupFileValue);
   }
   ExeKatalog = registry.ReadString("ExeKatalog");
   DataKatalog = registry.ReadString("DataKatalog");
@@ -84,7 +100,7 @@ void LocateSetupFiles() {
   if (AktivIniFil.empty()) {
     AktivIniFil = DefaultSetupFile;
   }
-  if (AktivIniFil.find('\\') == std::string::npos) {
+  if (AktivIniFil.find('\\') == std::string::npos && !StartsWithDrive(AktivIniFil)) {
     AktivIniFil = folder + AktivIniFil;
   }
   if (!files.FileExists(AktivIniFil) && files.FileExists(folder + LocalSetupFile)) {

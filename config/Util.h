@@ -24,6 +24,11 @@ namespace Util {
 inline constexpr const char* SuiteKey = "Software\\Orvel";
 inline constexpr const char* SharedSetupFileValue = "INI-Fil";
 
+// The longest text Windows takes as a path: 32,767 characters with its
+// terminating zero. A longer text names no file, and the system's profile
+// functions fail badly on one, so it is never handed to them.
+inline constexpr std::size_t MaxPathLength = 32766;
+
 // Set by LoadSuiteSettings(); empty, false and 0 before it.
 extern std::string AktivIniFil;  // full path of the active setup file; never empty after start-up
 extern std::string ToolsIniFil;  // Tools.ini beside the program if it exists, else AktivIniFil
@@ -42,7 +47,8 @@ void LoadSuiteSettings();
 void LocateSetupFiles();
 
 // Sets AktivIniFil, ExeKatalog and DataKatalog from the key "Software\Orvel",
-// each empty when the registry gives nothing for it.
+// each empty when the registry gives nothing for it. A setup-file value
+// longer than MaxPathLength counts as missing.
 void ReadRegistrySettings();
 
 // Releases the texts at the program's end, after its windows are gone.
@@ -65,7 +71,8 @@ void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const 
 
 // Value of `key` in `section` of the file at `path`, at most 4095 bytes;
 // `fallback` when the file, section or key is missing. An empty path shows
-// the "Advarsel" notice; an empty section or key gives `fallback` unread.
+// the "Advarsel" notice; an empty section or key, or a path longer than
+// MaxPathLength, gives `fallback` unread.
 std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
                               std::string fallback);
 
@@ -81,7 +88,8 @@ bool ReadSetupBool(const std::string& section, const std::string& key, bool fall
 // The value read with TextToInt(); `fallback` when it is not an integer.
 std::int32_t ReadSetupInt(const std::string& section, const std::string& key, std::int32_t fallback);
 
-// Stores `value` in the active setup file; a failure is not reported.
+// Stores `value` in the active setup file; a failure is not reported. A path
+// longer than MaxPathLength is not written to.
 void WriteSetupString(const std::string& section, const std::string& key, const std::string& value);
 
 // Visual strings: bytes written as "[NAME]" or "[number]" tokens in a value.

@@ -125,8 +125,21 @@ void FakeSystem::AddFile(const std::string& path, const IniFile& content) {
   files[path] = content;
 }
 
+namespace {
+
+// Windows's profile functions fault on a path that long: fail the test the same way.
+void RefuseOverlongPath(const std::string& path) {
+  if (path.size() >= 32767) {
+    throw std::logic_error("profile function handed a path of " + std::to_string(path.size()) +
+                           " characters");
+  }
+}
+
+}  // namespace
+
 std::string FakeSystem::ReadValue(const std::string& path, const std::string& section, const std::string& key,
                                   const std::string& fallback, std::size_t bufferSize) {
+  RefuseOverlongPath(path);
   ++profileReads;
   std::string value = fallback;
   if (const auto file = files.find(path); file != files.end()) {
@@ -148,6 +161,7 @@ std::string FakeSystem::ReadValue(const std::string& path, const std::string& se
 
 bool FakeSystem::WriteValue(const std::string& path, const std::string& section, const std::string& key,
                             const std::string& value) {
+  RefuseOverlongPath(path);
   ++profileWrites;
   if (path.empty() || readOnlyFiles.count(path) != 0 || folders.count(path) != 0) {
     return false;

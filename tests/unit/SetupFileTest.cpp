@@ -89,6 +89,19 @@ TEST_F(SetupFileTest, WriteThenReadGivesTheValueAndKeepsTheRest) {
   EXPECT_EQ(fake.files["E:\\New.ini"]["Program"]["Name"], "ny") << "the write creates the file";
 }
 
+TEST_F(SetupFileTest, APathTooLongForWindowsIsNeitherReadNorWritten) {
+  Util::AktivIniFil = "E:\\" + std::string(32764, 'a');  // 32,767 characters
+  EXPECT_EQ(Util::ReadSetupInt("Program", "Number", 7), 7);
+  EXPECT_EQ(Util::ReadProfileString(Util::AktivIniFil, "Program", "Name", "x"), "x");
+  Util::WriteSetupString("Program", "Name", "ny");
+  EXPECT_EQ(fake.profileReads + fake.profileWrites, 0);
+  EXPECT_TRUE(fake.boxes.empty());
+
+  Util::AktivIniFil.pop_back();  // the longest path there is
+  EXPECT_EQ(Util::ReadSetupString("Program", "Name", "x", false), "x");
+  EXPECT_EQ(fake.profileReads, 1);
+}
+
 TEST_F(SetupFileTest, NoActiveSetupFileWarnsOncePerReadNamingTheDefault) {
   Util::AktivIniFil.clear();
   EXPECT_FALSE(Util::ReadSetupBool("Program", "TestModus", false));

@@ -89,9 +89,12 @@ TEST_F(StartupTest, TheProgramsOwnValueWinsWhenNotEmpty) {
       {"D:\\Suite\\Tool", "Tool", "E:\\Own.ini", "E:\\Own.ini"},
       {"D:\\Suite.d\\Tool", "Tool", "E:\\Own.ini", "E:\\Own.ini"},
       {"D:\\Suite\\Demo.exe", "INI_Fil", "E:\\Own.ini", "E:\\Shared.ini"},
+      // No path is that long: the value counts as missing.
+      {"D:\\Suite\\INI_Fil.exe", "INI_Fil", std::string(32767, 'A'), "E:\\Shared.ini"},
+      {"D:\\Suite\\INI_Fil.exe", "INI_Fil", std::string(32766, 'A'), std::string(32766, 'A')},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.programPath);
+    SCOPED_TRACE(c.programPath + " " + c.value.substr(0, 20));
     Fakes::FakeSystem system;
     Platform::ScopedServices scope(system.Services());
     system.programPath = c.programPath;
@@ -130,6 +133,16 @@ TEST_F(StartupTest, PlacesTheSetupFileByTheProgramFolderRules) {
       {"neither exists", "E:\\Lab\\Lab.ini", {}, "E:\\Lab\\Lab.ini"},
       {"chosen file missing", "E:\\Lab\\Lab.ini", {"D:\\Suite\\Orvel.ini"}, "D:\\Suite\\Orvel.ini"},
       {"a folder is no file", "E:\\Lab", {"D:\\Suite\\Orvel.ini"}, "D:\\Suite\\Orvel.ini"},
+      {"a drive and no backslash is a path", "D:Klasse.ini", {}, "D:Klasse.ini"},
+      {"forward slashes after a drive", "d:/Lab/Klasse.ini", {}, "d:/Lab/Klasse.ini"},
+      {"forward slashes alone stay in the program folder", "sub/Klasse.ini", {}, "D:\\Suite\\sub/Klasse.ini"},
+      {"no drive letter before the colon", "1:Klasse.ini", {}, "D:\\Suite\\1:Klasse.ini"},
+      {"too long for a path: the default",
+       std::string(40000, 'A'),
+       {"C:\\Orvel\\Orvel.ini"},
+       "C:\\Orvel\\Orvel.ini"},
+      // Within the limit, but the program folder makes it too long: kept, and never read.
+      {"long bare name", std::string(32766, 'A'), {}, "D:\\Suite\\" + std::string(32766, 'A')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

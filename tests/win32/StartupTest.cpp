@@ -350,6 +350,38 @@ TEST_F(StartupTest, LegacyFirmNameIsRewrittenInTheSetupFileOnce) {
   EXPECT_EQ(WinTest::ReadFileBytes(suite / "Klasse.ini"), rewritten);
 }
 
+// Values a user or a tool may leave in the registry: one too long to be a
+// path (the system's profile functions fault on such a path) and one that
+// names a drive with forward slashes.
+TEST_F(StartupTest, UnusualRegistryPathsGiveAUsableSetupFile) {
+  struct Case {
+    const char* name;
+    std::string ownValue;
+    std::string sharedValue;
+    std::string expected;
+    std::string sysExt;
+  };
+  std::string slashed = suite / "Lab\\Klasse.ini";
+  for (char& c : slashed) {
+    c = c == '\\' ? '/' : c;
+  }
+  const Case cases[] = {
+      {"own value too long: the shared one", std::string(40000, 'A'), "Klasse.ini", suite / "Klasse.ini",
+       ".KLS"},
+      {"drive and forward slashes", "", slashed, slashed, ".LAB"},
+  };
+  PutFile("Klasse.ini", "[Program]\r\nSysExt=.kls\r\n");
+  PutFile("Lab\\Klasse.ini", "[Program]\r\nSysExt=.lab\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValues(HKEY_CURRENT_USER, {{"INI_Fil", c.ownValue}, {"INI-Fil", c.sharedValue}});
+    const Globals globals = Start();
+    ASSERT_EQ(globals.count("AktivIniFil"), 1U);
+    EXPECT_EQ(globals.at("AktivIniFil"), c.expected);
+    EXPECT_EQ(globals.at("SysExt"), c.sysExt);
+  }
+}
+
 TEST_F(StartupTest, ReadOnlySetupFileKeepsTheLegacyFirmName) {
   const std::string content = "[Program]\r\nFirma=abcde Tindverk\r\n";
   SetValues(HKEY_CURRENT_USER, {{"INI-Fil", "Klasse.ini"}});
