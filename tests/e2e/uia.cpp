@@ -42,7 +42,7 @@
 //                              its owner (the task-bar entry): iconic, normal,
 //                              hidden or none
 //   restore-click              a double click on the minimised owner's title
-//   shot form|box|dialog <file.bmp>        a screenshot of that window
+//   shot form|box|dialog|<id> <file.bmp>   a screenshot of that window or control
 //   lock-key|unlock-key HKLM|HKCU          read-only access list on Software\Orvel
 //                              (32-bit view), or full access again
 //   msaa <id>                  the control's accessible object as a screen reader
@@ -1126,11 +1126,12 @@ std::string Run(const std::vector<std::string>& args) {
     return WaitExit(Timeout(args, 1));
   }
   if (command == "shot") {
-    Require(args, 2, "shot form|box|dialog <file.bmp>");
+    Require(args, 2, "shot form|box|dialog|<id> <file.bmp>");
     const std::string& what = args[1];
     const HWND window = what == "box"      ? WaitForMessageBox(kDefaultWaitMs)
                         : what == "dialog" ? WaitForOpenDialog(kDefaultWaitMs)
-                                           : Form();
+                        : what == "form"   ? Form()
+                                           : Control(what);
     SaveScreenshot(window, args[2]);
     return {};
   }
