@@ -35,14 +35,17 @@ struct AccessibilityLibraries {
   using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
   using AccessibleObjectFromWindowFn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
   using SysAllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
+  using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
 
   CoInitializeExFn coInitializeEx = nullptr;
   LresultFromObjectFn lresultFromObject = nullptr;
   AccessibleObjectFromWindowFn accessibleObjectFromWindow = nullptr;
   SysAllocStringFn sysAllocString = nullptr;
+  SysAllocStringLenFn sysAllocStringLen = nullptr;
 
   bool Complete() const {
-    return coInitializeEx != nullptr && lresultFromObject != nullptr && sysAllocString != nullptr;
+    return coInitializeEx != nullptr && lresultFromObject != nullptr && sysAllocString != nullptr &&
+           sysAllocStringLen != nullptr;
   }
 };
 
@@ -62,6 +65,7 @@ const AccessibilityLibraries& Libraries() {
     Load(loaded.lresultFromObject, "oleacc.dll", "LresultFromObject");
     Load(loaded.accessibleObjectFromWindow, "oleacc.dll", "AccessibleObjectFromWindow");
     Load(loaded.sysAllocString, "oleaut32.dll", "SysAllocString");
+    Load(loaded.sysAllocStringLen, "oleaut32.dll", "SysAllocStringLen");
     return loaded;
   }();
   return libraries;
@@ -79,13 +83,15 @@ bool JoinApartmentOnce() {
   return joined;
 }
 
-std::wstring Widened(const std::string& text) {
-  if (text.empty()) {
-    return {};
+// A string for the client: `text`, Windows-1252 bytes, in UTF-16. Null when
+// memory runs out.
+BSTR AllocatedText(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  const int length = size == 0 ? 0 : MultiByteToWideChar(1252, 0, text.data(), size, nullptr, 0);
+  const BSTR wide = Libraries().sysAllocStringLen(nullptr, static_cast<UINT>(length));
+  if (wide != nullptr && length > 0) {
+    MultiByteToWideChar(1252, 0, text.data(), size, wide, length);
   }
-  const int length = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
@@ -104,7 +110,7 @@ void SetLong(VARIANT* out, LONG value) {
 // afterwards every question is answered with "not connected".
 class AccessibleButton final : public IAccessible {
  public:
-  AccessibleButton(HWND hwnd, std::wstring name) : hwnd_(hwnd), name_(std::move(name)) {}
+  AccessibleButton(HWND hwnd, std::string name) : hwnd_(hwnd), name_(std::move(name)) {}
 
   void Disconnect() { hwnd_ = nullptr; }
 
@@ -181,7 +187,16 @@ class AccessibleButton final : public IAccessible {
     return hwnd_ == nullptr ? CO_E_OBJNOTCONNECTED : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    return Text(child, name, name_.c_str());
+    if (name == nullptr) {
+      return E_POINTER;
+    }
+    *name = nullptr;
+    const HRESULT checked = CheckChild(child);
+    if (checked != S_OK) {
+      return checked;
+    }
+    *name = AllocatedText(name_);
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return Text(child, value, nullptr);
@@ -335,7 +350,7 @@ class AccessibleButton final : public IAccessible {
 
   LONG references_ = 1;
   HWND hwnd_;
-  const std::wstring name_;
+  const std::string name_;  // Windows-1252
 };
 
 ButtonAccessibility::ButtonAccessibility(std::string name) : name_(std::move(name)) {}
@@ -353,7 +368,7 @@ LRESULT ButtonAccessibility::Answer(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (object_ == nullptr) {
-    object_ = new AccessibleButton(hwnd, Widened(name_));
+    object_ = new AccessibleButton(hwnd, name_);
   }
   const LRESULT result = Libraries().lresultFromObject(kIidAccessible, wParam, object_);
   return result > 0 ? result : 0;  // a failure (a negative HRESULT) leaves it to the system
