@@ -18,10 +18,11 @@ namespace {
 // thing, and we link none of those libraries anyway.
 constexpr GUID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr GUID kIidDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // What a screen reader reads as the action of a push button.
-constexpr wchar_t kDefaultAction[] = L"Trykk";
+constexpr const char* kDefaultAction = "Trykk";
 
 bool SameGuid(const GUID& a, const GUID& b) {
   return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -34,18 +35,15 @@ struct AccessibilityLibraries {
   using CoInitializeExFn = HRESULT(WINAPI*)(void*, DWORD);
   using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
   using AccessibleObjectFromWindowFn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-  using SysAllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
   using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
 
   CoInitializeExFn coInitializeEx = nullptr;
   LresultFromObjectFn lresultFromObject = nullptr;
   AccessibleObjectFromWindowFn accessibleObjectFromWindow = nullptr;
-  SysAllocStringFn sysAllocString = nullptr;
   SysAllocStringLenFn sysAllocStringLen = nullptr;
 
   bool Complete() const {
-    return coInitializeEx != nullptr && lresultFromObject != nullptr && sysAllocString != nullptr &&
-           sysAllocStringLen != nullptr;
+    return coInitializeEx != nullptr && lresultFromObject != nullptr && sysAllocStringLen != nullptr;
   }
 };
 
@@ -64,7 +62,6 @@ const AccessibilityLibraries& Libraries() {
     Load(loaded.coInitializeEx, "ole32.dll", "CoInitializeEx");
     Load(loaded.lresultFromObject, "oleacc.dll", "LresultFromObject");
     Load(loaded.accessibleObjectFromWindow, "oleacc.dll", "AccessibleObjectFromWindow");
-    Load(loaded.sysAllocString, "oleaut32.dll", "SysAllocString");
     Load(loaded.sysAllocStringLen, "oleaut32.dll", "SysAllocStringLen");
     return loaded;
   }();
@@ -86,9 +83,13 @@ bool JoinApartmentOnce() {
 // A string for the client: `text`, Windows-1252 bytes, in UTF-16. Null when
 // memory runs out.
 BSTR AllocatedText(const std::string& text) {
+  const auto allocate = Libraries().sysAllocStringLen;
+  if (allocate == nullptr) {
+    return nullptr;
+  }
   const int size = static_cast<int>(text.size());
   const int length = size == 0 ? 0 : MultiByteToWideChar(1252, 0, text.data(), size, nullptr, 0);
-  const BSTR wide = Libraries().sysAllocStringLen(nullptr, static_cast<UINT>(length));
+  const BSTR wide = allocate(nullptr, static_cast<UINT>(length));
   if (wide != nullptr && length > 0) {
     MultiByteToWideChar(1252, 0, text.data(), size, wide, length);
   }
@@ -150,7 +151,9 @@ class AccessibleButton final : public IAccessible {
     }
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                    UINT*) override {
     return E_NOTIMPL;
@@ -170,7 +173,8 @@ class AccessibleButton final : public IAccessible {
     if (fromWindow == nullptr) {
       return S_FALSE;
     }
-    return fromWindow(hwnd_, static_cast<DWORD>(OBJID_WINDOW), kIidDispatch, reinterpret_cast<void**>(parent));
+    return fromWindow(hwnd_, static_cast<DWORD>(OBJID_WINDOW), kIidDispatch,
+                      reinterpret_cast<void**>(parent));
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
     if (count == nullptr) {
@@ -187,16 +191,7 @@ class AccessibleButton final : public IAccessible {
     return hwnd_ == nullptr ? CO_E_OBJNOTCONNECTED : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (name == nullptr) {
-      return E_POINTER;
-    }
-    *name = nullptr;
-    const HRESULT checked = CheckChild(child);
-    if (checked != S_OK) {
-      return checked;
-    }
-    *name = AllocatedText(name_);
-    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    return Text(child, name, name_.c_str());
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return Text(child, value, nullptr);
@@ -228,7 +223,9 @@ class AccessibleButton final : public IAccessible {
     SetLong(state, flags);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override { return Text(child, help, nullptr); }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    return Text(child, help, nullptr);
+  }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, LONG* topic) override {
     if (file != nullptr) {
       *file = nullptr;
@@ -261,7 +258,8 @@ class AccessibleButton final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT) override {
     return hwnd_ == nullptr ? CO_E_OBJNOTCONNECTED : DISP_E_MEMBERNOTFOUND;
   }
-  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                        VARIANT child) override {
     if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) {
       return E_POINTER;
     }
@@ -332,7 +330,7 @@ class AccessibleButton final : public IAccessible {
   }
 
   // A text property: `text`, or none (S_FALSE) when it is null.
-  HRESULT Text(const VARIANT& child, BSTR* out, const wchar_t* text) const {
+  HRESULT Text(const VARIANT& child, BSTR* out, const char* text) const {
     if (out == nullptr) {
       return E_POINTER;
     }
@@ -344,7 +342,7 @@ class AccessibleButton final : public IAccessible {
     if (text == nullptr) {
       return S_FALSE;
     }
-    *out = Libraries().sysAllocString(text);
+    *out = AllocatedText(text);
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
   }
 

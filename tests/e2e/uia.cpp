@@ -772,7 +772,8 @@ std::string WaitExit(DWORD timeoutMs) {
 
 // Written out: in a statically linked build the import libraries' IID_IAccessible
 // has been seen to resolve to the wrong thing.
-constexpr GUID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 std::string Narrowed(BSTR text) {
   if (!text) {
@@ -857,7 +858,8 @@ DWORD WINAPI AskAccessible(void* data) {
     if (request->act) {
       const HRESULT done = object->accDoDefaultAction(self);
       if (FAILED(done)) {
-        request->error = "accDoDefaultAction failed (" + std::to_string(static_cast<unsigned long>(done)) + ")";
+        request->error =
+            "accDoDefaultAction failed (" + std::to_string(static_cast<unsigned long>(done)) + ")";
       }
     } else {
       BSTR name = nullptr;

@@ -4,10 +4,10 @@
 // stand out against the button face.
 #include <windows.h>
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -72,7 +72,9 @@ struct Source {
   int size = 0;
   std::vector<COLORREF> pixels;  // row by row, top first
   COLORREF transparent = 0;      // the bottom-left pixel's colour
-  COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y * size + x)]; }
+  COLORREF At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)];
+  }
 };
 
 Source LoadSource(HMODULE module, const std::string& name) {

@@ -127,8 +127,8 @@ TEST_F(ProgramResources, PicturesHaveTheirSizesAndTransparentColours) {
       {"FOLDERBITMAP24", 24, 24, RGB(0xC0, 0xC0, 0xC0)},  // the same, for 144 DPI
       {"FOLDERBITMAP32", 32, 32, RGB(0xC0, 0xC0, 0xC0)},  // and for 192 DPI
       {"BULBBITMAP", 32, 16, RGB(0x80, 0x80, 0x00)},      // olive; two images
-      {"BULBBITMAP24", 48, 24, RGB(0x80, 0x80, 0x00)},
-      {"BULBBITMAP32", 64, 32, RGB(0x80, 0x80, 0x00)},
+      {"BULBBITMAP24", 48, 24, RGB(0x80, 0x80, 0x00)},    // for 144 DPI
+      {"BULBBITMAP32", 64, 32, RGB(0x80, 0x80, 0x00)},    // for 192 DPI
   };
   for (const auto& picture : pictures) {
     const std::vector<char> data = Resource(picture.name, RT_BITMAP);

@@ -123,7 +123,8 @@ TEST(WindowFocus, PictureButtonClickRunsItsHandlerAndLeavesTheFocus) {
 
 // Written out, as the toolkit does: the import libraries' one has been seen to
 // resolve to the wrong thing in a static build.
-constexpr GUID kIidAccessible = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // A control's accessible object as a screen reader gets it, released at the end.
 class AccessibleOf {
