@@ -34,6 +34,10 @@ CASES = [
     ("Windows-1252 letters in the path",
      None, {"INI-Fil": "C:\\Klasserom\\\u00d8konomi \u00e5r 2.ini"},
      {"C:\\Klasserom\\\u00d8konomi \u00e5r 2.ini": ini_file()}, b"C:\\Klasserom\\\xd8konomi \xe5r 2.ini", None),
+    ("INI-Fil too long to be a path: the default, then the program folder's Orvel.ini",
+     None, {"INI-Fil": "A" * 40000}, {"C:\\Suite\\Orvel.ini": ini_file()}, b"C:\\Suite\\Orvel.ini", None),
+    ("a drive with forward slashes is a path, not a name in the program folder",
+     None, {"INI-Fil": "C:/Lab/Klasse.ini"}, {"C:\\Lab\\Klasse.ini": ini_file()}, b"C:/Lab/Klasse.ini", None),
     # The firm name in the setup file is rewritten, once.
     ("values that are not text, and a hostile setup file: no box",
      {"INI_Fil": ("raw", "dword:00000005"), "INI-Fil": ("raw", "hex:01,02,03"), "ExeKatalog": ("raw", "dword:1")},
