@@ -150,8 +150,10 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case BM_CLICK:
       // A click by program, as a screen reader's default action posts it;
-      // like the mouse's, it leaves the focus alone.
-      if (IsWindowEnabled(hwnd)) {
+      // like the mouse's, it leaves the focus alone, and it does nothing where
+      // the mouse could not click: on a disabled button, or in a window that
+      // a message box or dialog has disabled while it is open.
+      if (IsWindowEnabled(hwnd) && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) {
         Click(hwnd);
       }
       return 0;

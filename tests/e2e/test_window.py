@@ -96,11 +96,14 @@ def test_screen_reader_finds(window, uia, cid, expected):
 
 
 def test_screen_reader_presses_the_bulb(window, uia):
-    """The information box opens; closed, the focus is where it was."""
+    """The information box opens; closed, the focus is where it was. While it
+    is open, the folder does nothing, as it does for the mouse."""
     uia("activate")
     focus = uia.get("focus")
     uia("msaa-do", INFO)
+    uia("msaa-do", BROWSE)
     assert uia.box() == [b"Informasjon", INFO_TEXT, b"information", b"owned"]
+    assert uia.get("dialog", "1000") == b"err: no Open dialog"
     assert uia.get("focus") == focus == b"105"
 
 

@@ -223,10 +223,19 @@ TEST_F(WindowAccessibility, DefaultActionClicksFromTheMessageLoopAndLeavesTheFoc
   EXPECT_EQ(form.pictureClicks, 1);
   EXPECT_EQ(GetFocus(), Hwnd(form.edit));
 
-  EnableWindow(Hwnd(form.picture), FALSE);
-  EXPECT_EQ(button->accDoDefaultAction(Self()), S_OK);
-  Pump();
-  EXPECT_EQ(form.pictureClicks, 1) << "a disabled button was clicked";
+  // Where the mouse could not click: a disabled button, or any button of a
+  // window that a box has disabled while it is open.
+  const struct {
+    const char* name;
+    HWND disabled;
+  } cases[] = {{"disabled button", Hwnd(form.picture)}, {"disabled window", Hwnd(form)}};
+  for (const auto& c : cases) {
+    EnableWindow(c.disabled, FALSE);
+    EXPECT_EQ(button->accDoDefaultAction(Self()), S_OK);
+    Pump();
+    EXPECT_EQ(form.pictureClicks, 1) << c.name;
+    EnableWindow(c.disabled, TRUE);
+  }
 }
 
 TEST_F(WindowAccessibility, ObjectOutlivesItsButtonAndSaysSo) {
