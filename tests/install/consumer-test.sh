@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # consumer-test.sh BUILD_DIR SOURCE_DIR
-# Installs Util from the Windows build into a temp prefix, builds the small
+# Installs the Util SDK (component development) from the Windows build into a temp prefix, builds the small
 # consumer project against it with the same toolchain file, and runs it under
 # Wine: it must start up and print a non-empty active setup file.
 set -euo pipefail
@@ -9,7 +9,7 @@ source=$(cd "${2:?usage: consumer-test.sh BUILD_DIR SOURCE_DIR}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" \
+cmake --install "$build" --component development --prefix "$work/prefix" >"$work/install.log" \
   || { cat "$work/install.log"; exit 1; }
 # A cross build finds target packages only under its roots: the prefix is one.
 cmake -S "$source/tests/install/consumer" -B "$work/build" -G Ninja \

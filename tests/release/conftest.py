@@ -1,0 +1,129 @@
+"""Fixtures of the installer's tests: packages of the build's INI_Fil.exe,
+made with packaging/make-msi, installed under Wine with msiexec.
+
+    pytest-3 tests/release/test_msi.py --build=build/windows
+
+The program, its icon, uia and the version default to their places in the
+build folder. The Wine helpers are those of the end-to-end tests.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
+from helpers import Registry, Uia, Wine  # noqa: E402
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("release", "the installer under Wine")
+    group.addoption("--build", default=str(SOURCE / "build" / "windows"),
+                    help="the windows preset's build folder (default: build/windows)")
+    group.addoption("--exe", help="INI_Fil.exe (default: BUILD/app/INI_Fil.exe)")
+    group.addoption("--icon", help="the program's icon (default: BUILD/app/MAINICON.ico)")
+    group.addoption("--uia", help="uia.exe (default: BUILD/tests/e2e/uia.exe)")
+    group.addoption("--product-version", dest="product_version",
+                    help="the project's version (default: from BUILD/CMakeCache.txt)")
+
+
+def _option_path(request, name, default):
+    value = request.config.getoption(name)
+    return Path(value).resolve() if value else default
+
+
+@pytest.fixture(scope="session")
+def build(request):
+    return Path(request.config.getoption("--build")).resolve()
+
+
+@pytest.fixture(scope="session")
+def exe(request, build):
+    return _option_path(request, "--exe", build / "app" / "INI_Fil.exe")
+
+
+@pytest.fixture(scope="session")
+def icon(request, build):
+    return _option_path(request, "--icon", build / "app" / "MAINICON.ico")
+
+
+@pytest.fixture(scope="session")
+def version(request, build):
+    value = request.config.getoption("product_version")
+    if not value:
+        value = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", (build / "CMakeCache.txt").read_text(),
+                          re.M).group(1)
+    return value
+
+
+@pytest.fixture(scope="session")
+def work(build):
+    """A folder of the tests' own in the build folder, emptied first."""
+    folder = build / "release-test"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+@pytest.fixture(scope="session")
+def packages(work, exe, icon, version):
+    """Three packages of the program: the project's version and two higher ones."""
+    major, minor, patch = (int(x) for x in version.split("."))
+    result = []
+    for v in (version, "%d.%d.%d" % (major, minor, patch + 1), "%d.%d.%d" % (major, minor, patch + 2)):
+        msi = work / ("INI_Fil-%s.msi" % v)
+        subprocess.run([str(SOURCE / "packaging" / "make-msi"), v, str(exe), str(icon), str(msi)], check=True,
+                       stderr=subprocess.DEVNULL)
+        result.append((v, msi))
+    return result
+
+
+@pytest.fixture(scope="session")
+def display(build):
+    """The Wine tests' shared display, else $DISPLAY."""
+    if (build / "xvfb.display").exists():
+        return (build / "xvfb.display").read_text().strip()
+    if os.environ.get("DISPLAY"):
+        return os.environ["DISPLAY"]
+    pytest.fail("no display: start one with tools/xvfb start %s" % build)
+
+
+def wine_in(prefix, display):
+    wine = Wine(prefix, display)
+    # No Linux menu entries for the shortcuts: they would go to the user's home.
+    wine.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
+    wine.ensure_prefix()
+    return wine
+
+
+@pytest.fixture(scope="session")
+def wine(build, display):
+    """The tests' private prefix."""
+    return wine_in(os.environ.get("WINE_TEST_PREFIX", build / "wineprefix"), display)
+
+
+@pytest.fixture(scope="session")
+def fresh_wine(work, display):
+    """A prefix made for this run, under the build folder; ended afterwards."""
+    wine = wine_in(work / "fresh-prefix", display)
+    yield wine
+    subprocess.run([str(SOURCE / "tools" / "wine-prefix"), "stop", str(wine.prefix)], env=wine.env)
+
+
+@pytest.fixture(scope="session")
+def uia(wine, uia_exe, build):
+    """uia in the private prefix, on the end-to-end tests' virtual desktop."""
+    Registry(wine).use_desktop("e2e")
+    client = Uia(wine, uia_exe, build / "screenshots")
+    yield client
+    client.close()
+
+
+@pytest.fixture(scope="session")
+def uia_exe(request, build):
+    return _option_path(request, "--uia", build / "tests" / "e2e" / "uia.exe")
