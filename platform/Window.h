@@ -58,7 +58,8 @@ class Panel : public Control {};
 class PushButton : public Control {};
 
 // A button that shows a picture on a raised button face and never takes the
-// focus: a click on it leaves the focus where it was.
+// focus: a click on it leaves the focus where it was. Screen readers find it
+// as a push button named after its tool tip; their default action clicks it.
 class PictureButton : public Control {};
 
 // One line of text, sized to its text; never takes the focus.
@@ -90,6 +91,13 @@ class Form : public Control {
   // of those created before it, and the focus order follows creation order.
   // `id` is the control's identifier as the system reports it. A push button
   // or edit box goes into `parent` (the form or a panel of it).
+  //
+  // A picture button shows the first image of the bitmap resource
+  // `bitmapName`, a strip of `imageCount` square images drawn for 96 pixels
+  // per inch; at higher densities it shows, unstretched, the largest of the
+  // same strips drawn larger (`bitmapName` followed by the size in pixels,
+  // "24" or "32") that fits. In a high-contrast colour scheme the black of the
+  // picture is drawn in the scheme's button-text colour.
   void AddPictureButton(PictureButton& button, int id, Bounds bounds, const std::string& bitmapName,
                         int imageCount, const std::string& toolTip, ClickHandler onClick);
   void AddLabel(Label& label, int id, int left, int top, const std::string& text);

@@ -4,9 +4,55 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/win32/Win32WindowSupport.h"
 
 namespace Platform {
 namespace win32 {
+
+// One picture at every size the program has it: each a strip of square
+// images side by side, the first of which is the normal look.
+class PictureStrips {
+ public:
+  // Loads the bitmap resource `name` of `module`, drawn for 96 pixels per
+  // inch, and those drawn for higher densities, `name` followed by their
+  // size in pixels ("24", "32"). Missing ones are left out.
+  PictureStrips(HMODULE module, const std::string& name, int imageCount);
+
+  // The strip to draw at `dpi`: the largest whose images are no larger than
+  // the 96-DPI one scaled to that density, else the smallest. Pictures are
+  // never stretched. Null when there is no picture at all.
+  HBITMAP For(int dpi) const;
+
+  int ImageCount() const { return imageCount_; }
+
+ private:
+  struct Strip {
+    GdiObject<HBITMAP> bitmap;
+    int size;  // height of the images, in pixels
+  };
+  std::vector<Strip> strips_;  // smallest first
+  int imageCount_;
+};
+
+// The colours the pictures are drawn in. In a high-contrast scheme, the
+// black of the pictures (their outlines, the folder's arrow) is drawn in the
+// scheme's button-text colour, which the scheme makes stand out against the
+// button face; otherwise the pictures keep their own colours.
+struct PictureScheme {
+  bool highContrast = false;
+  COLORREF text = RGB(0, 0, 0);
+
+  // The system's scheme now.
+  static PictureScheme Current();
+};
+
+// Draws a picture button in `rect` of `dc`: a raised face, sunken when
+// `down`, and the first image of the strip for `dpi`, centred, its
+// bottom-left pixel's colour letting the face show through.
+void DrawPictureButton(HDC dc, const RECT& rect, const PictureStrips& pictures, int dpi, bool down,
+                       const PictureScheme& scheme);
 
 // What one picture button's window draws and remembers. The form makes one per
 // button, creates the window with class RegisteredClassName() and
@@ -16,8 +62,9 @@ class PictureButtonWindow {
  public:
   // `bitmapName` names a bitmap resource holding a strip of `imageCount`
   // square images, the first of which is the normal look. A missing bitmap
-  // leaves the button face empty.
-  PictureButtonWindow(const std::string& bitmapName, int imageCount);
+  // leaves the button face empty. `name` says in words what the button does,
+  // for screen readers (its tool tip).
+  PictureButtonWindow(const std::string& bitmapName, int imageCount, std::string name);
   ~PictureButtonWindow();
   PictureButtonWindow(const PictureButtonWindow&) = delete;
   PictureButtonWindow& operator=(const PictureButtonWindow&) = delete;

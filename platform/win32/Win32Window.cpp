@@ -492,6 +492,14 @@ LRESULT Form::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return 0;
     }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of a new colour scheme; the controls that
+      // draw themselves need it too.
+      for (const Item& item : items) {
+        SendMessageA(ToHwnd(item.control->Handle()), message, wParam, lParam);
+      }
+      break;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -545,7 +553,7 @@ Form::~Form() {
 
 void Form::AddPictureButton(PictureButton& button, int id, Bounds bounds, const std::string& bitmapName,
                             int imageCount, const std::string& toolTip, ClickHandler onClick) {
-  auto picture = std::make_unique<PictureButtonWindow>(bitmapName, imageCount);
+  auto picture = std::make_unique<PictureButtonWindow>(bitmapName, imageCount, toolTip);
   const HWND child = state_->CreateChild(button, State::Kind::PictureButton, state_->hwnd, id, bounds,
                                          PictureButtonWindow::RegisteredClassName(), "", 0, 0,
                                          picture->CreationParameter(), std::move(onClick));

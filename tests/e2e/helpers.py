@@ -8,6 +8,7 @@ The fixtures in conftest.py put these together; the tests only call them.
 import os
 import queue
 import shutil
+import struct
 import subprocess
 import tempfile
 import threading
@@ -33,6 +34,7 @@ KEY = "Software\\Orvel"
 HKLM, HKCU = "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"
 
 TOOLS = Path(__file__).resolve().parents[2] / "tools"
+PICTURES = Path(__file__).resolve().parents[2] / "app" / "pictures"
 
 
 def unescape(text):
@@ -285,6 +287,47 @@ class UiaError(Exception):
     pass
 
 
+def read_bmp(path):
+    """A 24-bit uncompressed BMP as rows of (r, g, b), top row first."""
+    data = Path(path).read_bytes()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    assert bits == 24, "%s: %d bits a pixel" % (path, bits)
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        start = offset + stride * (abs(height) - 1 - y if height > 0 else y)
+        row = data[start:start + width * 3]
+        rows.append([(row[x + 2], row[x + 1], row[x]) for x in range(0, width * 3, 3)])
+    return rows
+
+
+def picture(name):
+    """The first image of one of the program's picture maps (app/pictures/NAME.txt)
+    as rows of (r, g, b), None where it is transparent (the bottom-left pixel's colour)."""
+    colours = {}
+    for line in (PICTURES / "palette.txt").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            letter, r, g, b = line.split()[:4]
+            colours[letter] = (int(r, 16), int(g, 16), int(b, 16))
+    rows = [line for line in (PICTURES / (name + ".txt")).read_text().splitlines()
+            if line and not line.startswith("#")]
+    size = len(rows)
+    transparent = rows[-1][0]
+    return [[None if ch == transparent else colours[ch] for ch in row[:size]] for row in rows]
+
+
+def find_picture(shot, image):
+    """Where the image lies in the shot pixel for pixel, as (left, top), or None."""
+    size = len(image)
+    for top in range(len(shot) - size + 1):
+        for left in range(len(shot[0]) - size + 1):
+            if all(colour is None or shot[top + y][left + x] == colour
+                   for y, row in enumerate(image) for x, colour in enumerate(row)):
+                return left, top
+    return None
+
+
 class Uia:
     """`uia serve`: one command a line, one answer a line."""
 
@@ -343,6 +386,15 @@ class Uia:
                 self.shot("box", shot)
             self("box-ok")
         return parts
+
+    def pixels(self, what):
+        """A screenshot of the window or control as rows of (r, g, b)."""
+        bmp = self.shots / ("pixels-%s.bmp" % what)
+        self("shot", what, quote("Z:" + str(bmp).replace("/", "\\")))
+        try:
+            return read_bmp(bmp)
+        finally:
+            bmp.unlink()
 
     def shot(self, what, name):
         """A picture of the window (form, box or dialog) as SHOTS/name.png."""

@@ -1,9 +1,11 @@
-"""The layout at higher pixel densities: every size scaled, fonts included.
-The tests change the prefix's screen density and set it back to 96."""
+"""The layout at higher pixel densities: every size scaled, fonts included,
+and the pictures drawn at the size made for the density. The tests change the
+prefix's screen density and set it back to 96."""
 
 import pytest
 
-from helpers import AVSLUTT, BROWSE, INFO, INI, LABEL1, LAGRE, PANEL, ini_file, mul_div, snap
+from helpers import (AVSLUTT, BROWSE, INFO, INI, LABEL1, LAGRE, PANEL, find_picture, ini_file, mul_div, picture,
+                     snap)
 
 # id, rectangle in the parent's client area at 96 pixels per inch
 LAYOUT = [(BROWSE, 280, 40, 23, 22), (INFO, 280, 8, 23, 22), (PANEL, 0, 76, 310, 41),
@@ -57,6 +59,26 @@ def test_layout_scaled(setup_file, at_density, uia, program, label_width):
     assert fonts == {cid: [b"%d" % -mul_div(11, dpi, 96)] for cid in WITH_TEXT}
     assert abs(width - mul_div(label_width, dpi, 96)) <= mul_div(label_width, dpi, 96) // 10, \
         "label width %d, text %d scaled" % (width, mul_div(label_width, dpi, 96))
+
+
+# The picture maps of each button, by size in pixels.
+PICTURES = {BROWSE: {16: "folder", 24: "folder24", 32: "folder32"},
+            INFO: {16: "bulb", 24: "bulb24", 32: "bulb32"}}
+
+
+@pytest.mark.parametrize("at_density", [144, 192], indirect=True)
+def test_pictures_drawn_at_their_own_size(setup_file, at_density, uia, program):
+    """Each button shows, pixel for pixel, the picture drawn for the density
+    (24 pixels at 144 DPI, 32 at 192), not a smaller one stretched."""
+    dpi = at_density
+    shots = {cid: uia.pixels(cid) for cid in PICTURES}
+    uia("close")
+    program.wait_exit()
+
+    found = {}
+    for cid, maps in PICTURES.items():
+        found[cid] = [size for size, name in maps.items() if find_picture(shots[cid], picture(name))]
+    assert found == {cid: [mul_div(16, dpi, 96)] for cid in PICTURES}
 
 
 def test_back_at_96(setup_file, registry, program, uia):

@@ -1,11 +1,11 @@
-"""The main window: its frame, layout, fonts and tool tips, minimise and
-restore, the keyboard, and closing. One program runs for the whole module;
+"""The main window: its frame, layout, fonts and tool tips, what a screen
+reader finds and does, minimise and restore, the keyboard, and closing. One program runs for the whole module;
 the tests run in this order and go on from where the one before left it."""
 
 import pytest
 
-from helpers import (AVSLUTT, BROWSE, CAPTION, INFO, INI, LABEL, LABEL1, LAGRE, PANEL, TITLE, ini_file,
-                     quote)
+from helpers import (AVSLUTT, BROWSE, CAPTION, INFO, INFO_TEXT, INI, LABEL, LABEL1, LAGRE, PANEL, TITLE,
+                     ini_file, quote)
 
 
 @pytest.fixture(scope="module")
@@ -76,6 +76,45 @@ def test_control(window, uia, label_width, cid, cls, parent, rect, text):
 ], ids=["SpeedButton1", "SpeedButton2", "Lagre"])
 def test_tool_tip(window, uia, cid, wait, tip):
     assert uia.get("tooltip", cid, *wait) == tip
+
+
+# What a screen reader finds (AccessibleObjectFromWindow, OBJID_CLIENT), as
+# uia reads it: name, role, state and default action. The picture buttons are
+# named after their tool tips, are push buttons that never take the focus, and
+# can be pressed; the edit box is named after the label before it (the rest of
+# it is the system's).
+SCREEN_READER = [
+    (BROWSE, [b"Velg fil", b"push button", b"normal", b"Trykk"]),
+    (INFO, [b"Informasjon", b"push button", b"normal", b"Trykk"]),
+    (INI, [LABEL, b"text"]),
+]
+
+
+@pytest.mark.parametrize("cid, expected", SCREEN_READER, ids=["SpeedButton1", "SpeedButton2", "INI"])
+def test_screen_reader_finds(window, uia, cid, expected):
+    assert uia.get("msaa", cid).split(b"|")[:len(expected)] == expected
+
+
+def test_screen_reader_presses_the_bulb(window, uia):
+    """The information box opens; closed, the focus is where it was. While it
+    is open, the folder does nothing, as it does for the mouse."""
+    uia("activate")
+    focus = uia.get("focus")
+    uia("msaa-do", INFO)
+    uia("msaa-do", BROWSE)
+    assert uia.box() == [b"Informasjon", INFO_TEXT, b"information", b"owned"]
+    assert uia.get("dialog", "1000") == b"err: no Open dialog"
+    assert uia.get("focus") == focus == b"105"
+
+
+def test_screen_reader_presses_the_folder(window, uia, registry):
+    """The Open dialog opens; cancelled, nothing is saved."""
+    uia("msaa-do", BROWSE)
+    parts = uia.get("dialog").split(b"|")
+    uia("dialog-cancel")
+    assert ([parts[i] for i in (2, 4)] if len(parts) == 5 else parts) == [b"Oppsetsfiler (*.INI)", b"owned"]
+    assert uia.no_box(500) == b""
+    assert registry.roots() == (None, "Klasse.ini")
 
 
 def test_picture_of_the_window(window, uia, shots):

@@ -42,13 +42,19 @@
 //                              its owner (the task-bar entry): iconic, normal,
 //                              hidden or none
 //   restore-click              a double click on the minimised owner's title
-//   shot form|box|dialog <file.bmp>        a screenshot of that window
+//   shot form|box|dialog|<id> <file.bmp>   a screenshot of that window or control
 //   lock-key|unlock-key HKLM|HKCU          read-only access list on Software\Orvel
 //                              (32-bit view), or full access again
+//   msaa <id>                  the control's accessible object as a screen reader
+//                              finds it (AccessibleObjectFromWindow, OBJID_CLIENT):
+//                              name|role|state|default action; role and state in
+//                              words ("push button", "focusable+unavailable", "normal")
+//   msaa-do <id>               its default action (accDoDefaultAction)
 #include <windows.h>
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -764,6 +770,136 @@ std::string WaitExit(DWORD timeoutMs) {
   return std::to_string(code);
 }
 
+// Written out: in a statically linked build the import libraries' IID_IAccessible
+// has been seen to resolve to the wrong thing.
+constexpr GUID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+std::string Narrowed(BSTR text) {
+  if (!text) {
+    return {};
+  }
+  const int length = static_cast<int>(SysStringLen(text));
+  const int size = WideCharToMultiByte(1252, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(1252, 0, text, length, narrow.data(), size, nullptr, nullptr);
+  SysFreeString(text);
+  return narrow;
+}
+
+std::string RoleName(const VARIANT& role) {
+  if (role.vt != VT_I4) {
+    return "none";
+  }
+  switch (role.lVal) {
+    case ROLE_SYSTEM_PUSHBUTTON:
+      return "push button";
+    case ROLE_SYSTEM_TEXT:
+      return "text";
+    case ROLE_SYSTEM_STATICTEXT:
+      return "static text";
+    case ROLE_SYSTEM_CLIENT:
+      return "client";
+    case ROLE_SYSTEM_GROUPING:
+      return "grouping";
+    case ROLE_SYSTEM_PANE:
+      return "pane";
+    default:
+      return std::to_string(role.lVal);
+  }
+}
+
+std::string StateNames(const VARIANT& state) {
+  if (state.vt != VT_I4) {
+    return "none";
+  }
+  static const struct {
+    LONG bit;
+    const char* name;
+  } names[] = {{STATE_SYSTEM_UNAVAILABLE, "unavailable"}, {STATE_SYSTEM_FOCUSED, "focused"},
+               {STATE_SYSTEM_PRESSED, "pressed"},         {STATE_SYSTEM_READONLY, "read-only"},
+               {STATE_SYSTEM_DEFAULT, "default"},         {STATE_SYSTEM_INVISIBLE, "invisible"},
+               {STATE_SYSTEM_FOCUSABLE, "focusable"},     {STATE_SYSTEM_HOTTRACKED, "hot"}};
+  std::string words;
+  LONG rest = state.lVal;
+  for (const auto& n : names) {
+    if (state.lVal & n.bit) {
+      words += (words.empty() ? "" : "+") + std::string(n.name);
+      rest &= ~n.bit;
+    }
+  }
+  if (rest) {
+    words += (words.empty() ? "" : "+") + std::to_string(rest);
+  }
+  return words.empty() ? "normal" : words;
+}
+
+// One question to a control's accessible object, asked on a thread of its own
+// so that a program that does not answer cannot hang the client.
+struct AccessibleRequest {
+  HWND control;
+  bool act;  // do the default action rather than read
+  std::string answer;
+  std::string error;
+};
+
+DWORD WINAPI AskAccessible(void* data) {
+  auto* request = static_cast<AccessibleRequest*>(data);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IAccessible* object = nullptr;
+  const HRESULT found = AccessibleObjectFromWindow(request->control, static_cast<DWORD>(OBJID_CLIENT),
+                                                   kIidAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) {
+    request->error = "no accessible object (" + std::to_string(static_cast<unsigned long>(found)) + ")";
+  } else {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    if (request->act) {
+      const HRESULT done = object->accDoDefaultAction(self);
+      if (FAILED(done)) {
+        request->error =
+            "accDoDefaultAction failed (" + std::to_string(static_cast<unsigned long>(done)) + ")";
+      }
+    } else {
+      BSTR name = nullptr;
+      BSTR action = nullptr;
+      VARIANT role{};
+      VARIANT state{};
+      object->get_accName(self, &name);
+      object->get_accRole(self, &role);
+      object->get_accState(self, &state);
+      object->get_accDefaultAction(self, &action);
+      request->answer = Escape(Narrowed(name)) + "|" + RoleName(role) + "|" + StateNames(state) + "|" +
+                        Escape(Narrowed(action));
+    }
+    object->Release();
+  }
+  CoUninitialize();
+  return 0;
+}
+
+std::string Accessible(HWND control, bool act) {
+  // Left to the thread, and so never freed, if the program does not answer.
+  auto* request = new AccessibleRequest{control, act, {}, {}};
+  const HANDLE thread = CreateThread(nullptr, 0, AskAccessible, request, 0, nullptr);
+  if (!thread) {
+    delete request;
+    Fail("cannot start a thread");
+  }
+  const DWORD wait = WaitForSingleObject(thread, 2 * kSendTimeoutMs);
+  CloseHandle(thread);
+  if (wait != WAIT_OBJECT_0) {
+    Fail("the accessible object does not answer");
+  }
+  const AccessibleRequest done = *request;
+  delete request;
+  if (!done.error.empty()) {
+    Fail(done.error);
+  }
+  return done.answer;
+}
+
 void Require(const std::vector<std::string>& args, size_t count, const char* usage) {
   if (args.size() < count + 1) {
     Fail(std::string("usage: ") + usage);
@@ -992,11 +1128,12 @@ std::string Run(const std::vector<std::string>& args) {
     return WaitExit(Timeout(args, 1));
   }
   if (command == "shot") {
-    Require(args, 2, "shot form|box|dialog <file.bmp>");
+    Require(args, 2, "shot form|box|dialog|<id> <file.bmp>");
     const std::string& what = args[1];
     const HWND window = what == "box"      ? WaitForMessageBox(kDefaultWaitMs)
                         : what == "dialog" ? WaitForOpenDialog(kDefaultWaitMs)
-                                           : Form();
+                        : what == "form"   ? Form()
+                                           : Control(what);
     SaveScreenshot(window, args[2]);
     return {};
   }
@@ -1004,6 +1141,10 @@ std::string Run(const std::vector<std::string>& args) {
     Require(args, 1, "lock-key|unlock-key HKLM|HKCU");
     LockKey(args[1], command == "lock-key");
     return {};
+  }
+  if (command == "msaa" || command == "msaa-do") {
+    Require(args, 1, "msaa|msaa-do <id>");
+    return Accessible(Control(args[1]), command == "msaa-do");
   }
   if (command == "sleep") {
     Require(args, 1, "sleep <ms>");

@@ -1,5 +1,5 @@
 // The resources of INI_Fil.exe as Windows finds them: one manifest, the
-// version of the program, the icon and the two pictures.
+// version of the program, the icon and the two pictures at each size.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -98,19 +98,21 @@ TEST_F(ProgramResources, VersionIsTheProgramsAndNamesItByItsTitle) {
   }
 }
 
-TEST_F(ProgramResources, IconHas32And16PixelImagesIn16Colours) {
+// The sizes Windows asks for at 100, 150 and 200 per cent: 16 and 32, 24 and
+// 48, 32 and 64 (where 48 is taken).
+TEST_F(ProgramResources, IconHasItsImagesForEachDensityIn16Colours) {
   // The icon group's directory: a header, then one entry per image.
   const std::vector<char> group = Resource("MAINICON", RT_GROUP_ICON);
   ASSERT_GE(group.size(), 6u);
   const auto count = *reinterpret_cast<const WORD*>(group.data() + 4);
-  ASSERT_EQ(count, 2);
+  ASSERT_EQ(count, 4);
   ASSERT_EQ(group.size(), 6u + 14u * count);
   std::vector<std::pair<int, int>> images;  // size, colours
   for (int i = 0; i < count; ++i) {
     const auto* entry = reinterpret_cast<const BYTE*>(group.data() + 6 + 14 * static_cast<std::size_t>(i));
     images.emplace_back(entry[0], entry[2]);
   }
-  EXPECT_EQ(images, (std::vector<std::pair<int, int>>{{32, 16}, {16, 16}}));
+  EXPECT_EQ(images, (std::vector<std::pair<int, int>>{{48, 16}, {32, 16}, {24, 16}, {16, 16}}));
 }
 
 // Size and the colour of the bottom-left pixel, the one the button shows through.
@@ -121,8 +123,12 @@ TEST_F(ProgramResources, PicturesHaveTheirSizesAndTransparentColours) {
     LONG height;
     COLORREF bottomLeft;
   } pictures[] = {
-      {"FOLDERBITMAP", 16, 16, RGB(0xC0, 0xC0, 0xC0)},  // silver
-      {"BULBBITMAP", 32, 16, RGB(0x80, 0x80, 0x00)},    // olive
+      {"FOLDERBITMAP", 16, 16, RGB(0xC0, 0xC0, 0xC0)},    // silver
+      {"FOLDERBITMAP24", 24, 24, RGB(0xC0, 0xC0, 0xC0)},  // the same, for 144 DPI
+      {"FOLDERBITMAP32", 32, 32, RGB(0xC0, 0xC0, 0xC0)},  // and for 192 DPI
+      {"BULBBITMAP", 32, 16, RGB(0x80, 0x80, 0x00)},      // olive; two images
+      {"BULBBITMAP24", 48, 24, RGB(0x80, 0x80, 0x00)},    // for 144 DPI
+      {"BULBBITMAP32", 64, 32, RGB(0x80, 0x80, 0x00)},    // for 192 DPI
   };
   for (const auto& picture : pictures) {
     const std::vector<char> data = Resource(picture.name, RT_BITMAP);

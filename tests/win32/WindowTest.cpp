@@ -1,8 +1,12 @@
 // The window toolkit for real: key handling as in a dialog box, picture
-// buttons that leave the focus alone, and the report of a failing handler.
+// buttons that leave the focus alone and speak to screen readers, and the
+// report of a failing handler.
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +119,134 @@ TEST(WindowFocus, PictureButtonClickRunsItsHandlerAndLeavesTheFocus) {
   SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
   EXPECT_EQ(form.pictureClicks, 1);
+}
+
+// Written out, as the toolkit does: the import libraries' one has been seen to
+// resolve to the wrong thing in a static build.
+constexpr GUID kIidAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+// A control's accessible object as a screen reader gets it, released at the end.
+class AccessibleOf {
+ public:
+  explicit AccessibleOf(HWND control) {
+    AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                               reinterpret_cast<void**>(&object_));
+  }
+  ~AccessibleOf() {
+    if (object_ != nullptr) {
+      object_->Release();
+    }
+  }
+  AccessibleOf(const AccessibleOf&) = delete;
+  AccessibleOf& operator=(const AccessibleOf&) = delete;
+  IAccessible* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  IAccessible* object_ = nullptr;
+};
+
+VARIANT Self() {
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+std::wstring Take(BSTR text) {
+  std::wstring taken = text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+  SysFreeString(text);
+  return taken;
+}
+
+class WindowAccessibility : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(WindowAccessibility, PictureButtonIsANamedPushButtonThatNeverTakesTheFocus) {
+  TestForm form(true);
+  const HWND picture = Hwnd(form.picture);
+  const struct {
+    const char* name;
+    bool enabled;
+    LONG state;
+  } cases[] = {{"enabled", true, 0}, {"disabled", false, STATE_SYSTEM_UNAVAILABLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnableWindow(picture, c.enabled);
+    AccessibleOf button(picture);
+    ASSERT_TRUE(button);
+    BSTR text = nullptr;
+    EXPECT_EQ(button->get_accName(Self(), &text), S_OK);
+    EXPECT_EQ(Take(text), L"Tip");
+    VARIANT role{};
+    EXPECT_EQ(button->get_accRole(Self(), &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
+    VARIANT state{};
+    EXPECT_EQ(button->get_accState(Self(), &state), S_OK);
+    EXPECT_EQ(state.vt, VT_I4);
+    EXPECT_EQ(state.lVal & ~STATE_SYSTEM_INVISIBLE, c.state);  // never focusable
+    EXPECT_EQ(button->get_accDefaultAction(Self(), &text), S_OK);
+    EXPECT_FALSE(Take(text).empty());
+    VARIANT other = Self();
+    other.lVal = 1;  // the button has no children
+    EXPECT_EQ(button->get_accName(other, &text), E_INVALIDARG);
+  }
+  // The window's own text stays empty: the name is the object's.
+  EXPECT_EQ(GetWindowTextLengthA(picture), 0);
+}
+
+// Runs the messages that are waiting.
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+TEST_F(WindowAccessibility, DefaultActionClicksFromTheMessageLoopAndLeavesTheFocus) {
+  TestForm form(true);
+  ShowWindow(Hwnd(form), SW_SHOW);
+  SetForegroundWindow(Hwnd(form));
+  SetFocus(Hwnd(form.edit));
+  ASSERT_EQ(GetFocus(), Hwnd(form.edit));
+  AccessibleOf button(Hwnd(form.picture));
+  ASSERT_TRUE(button);
+  ASSERT_EQ(button->accDoDefaultAction(Self()), S_OK);
+  EXPECT_EQ(form.pictureClicks, 0) << "the click ran inside the client's call";
+  Pump();
+  EXPECT_EQ(form.pictureClicks, 1);
+  EXPECT_EQ(GetFocus(), Hwnd(form.edit));
+
+  // Where the mouse could not click: a disabled button, or any button of a
+  // window that a box has disabled while it is open.
+  const struct {
+    const char* name;
+    HWND disabled;
+  } cases[] = {{"disabled button", Hwnd(form.picture)}, {"disabled window", Hwnd(form)}};
+  for (const auto& c : cases) {
+    EnableWindow(c.disabled, FALSE);
+    EXPECT_EQ(button->accDoDefaultAction(Self()), S_OK);
+    Pump();
+    EXPECT_EQ(form.pictureClicks, 1) << c.name;
+    EnableWindow(c.disabled, TRUE);
+  }
+}
+
+TEST_F(WindowAccessibility, ObjectOutlivesItsButtonAndSaysSo) {
+  auto form = std::make_unique<TestForm>(true);
+  AccessibleOf button(Hwnd(form->picture));
+  ASSERT_TRUE(button);
+  form.reset();  // the window goes while the client still holds the object
+  BSTR text = nullptr;
+  EXPECT_EQ(button->get_accName(Self(), &text), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(button->accDoDefaultAction(Self()), CO_E_OBJNOTCONNECTED);
 }
 
 TEST(WindowFailures, AFailingHandlerIsReportedAfterItsResourcesAndTheFormGoesOn) {
