@@ -16,6 +16,7 @@ from pathlib import Path
 
 import pytest
 
+from build_fixtures import option_path, build, exe, uia_exe  # noqa: F401 (fixtures)
 from helpers import LABEL, Folders, Program, Registry, Uia, Wine, quote
 
 # CTest's SKIP_RETURN_CODE for the end-to-end tests.
@@ -47,29 +48,9 @@ def pytest_sessionfinish(session, exitstatus):
         session.exitstatus = SKIPPED
 
 
-def _option_path(request, name, default):
-    value = request.config.getoption(name)
-    return Path(value).resolve() if value else default
-
-
-@pytest.fixture(scope="session")
-def build(request):
-    return Path(request.config.getoption("--build")).resolve()
-
-
-@pytest.fixture(scope="session")
-def exe(request, build):
-    return _option_path(request, "--exe", build / "app" / "INI_Fil.exe")
-
-
-@pytest.fixture(scope="session")
-def uia_exe(request, build):
-    return _option_path(request, "--uia", build / "tests" / "e2e" / "uia.exe")
-
-
 @pytest.fixture(scope="session")
 def suite_program(request, build):
-    path = _option_path(request, "--suite-program", build / "tests" / "e2e" / "SuiteProgram.exe")
+    path = option_path(request, "--suite-program", build / "tests" / "e2e" / "SuiteProgram.exe")
     return path if path.exists() else None
 
 

@@ -18,6 +18,7 @@ import pytest
 
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
+from build_fixtures import option_path, build, exe, uia_exe  # noqa: E402,F401 (fixtures)
 from helpers import Registry, Uia, Wine  # noqa: E402
 
 
@@ -32,24 +33,9 @@ def pytest_addoption(parser):
                     help="the project's version (default: from BUILD/CMakeCache.txt)")
 
 
-def _option_path(request, name, default):
-    value = request.config.getoption(name)
-    return Path(value).resolve() if value else default
-
-
-@pytest.fixture(scope="session")
-def build(request):
-    return Path(request.config.getoption("--build")).resolve()
-
-
-@pytest.fixture(scope="session")
-def exe(request, build):
-    return _option_path(request, "--exe", build / "app" / "INI_Fil.exe")
-
-
 @pytest.fixture(scope="session")
 def icon(request, build):
-    return _option_path(request, "--icon", build / "app" / "MAINICON.ico")
+    return option_path(request, "--icon", build / "app" / "MAINICON.ico")
 
 
 @pytest.fixture(scope="session")
@@ -123,7 +109,3 @@ def uia(wine, uia_exe, build):
     yield client
     client.close()
 
-
-@pytest.fixture(scope="session")
-def uia_exe(request, build):
-    return _option_path(request, "--uia", build / "tests" / "e2e" / "uia.exe")
