@@ -187,36 +187,48 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+namespace {
+
+HBITMAP LoadStrip(HMODULE module, const std::string& name) {
+  return static_cast<HBITMAP>(LoadImageA(module, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+}  // namespace
+
 PictureStrips::PictureStrips(HMODULE module, const std::string& name, int imageCount)
-    : imageCount_(imageCount > 0 ? imageCount : 1) {
-  std::vector<std::string> names{name};
+    : module_(module),
+      name_(name),
+      imageCount_(imageCount > 0 ? imageCount : 1),
+      base_(LoadStrip(module, name)) {
+  BITMAP info{};
+  if (base_.Get() == nullptr || GetObjectA(base_.Get(), sizeof info, &info) == 0 || info.bmHeight <= 0) {
+    base_.Reset(nullptr);
+    return;
+  }
+  baseSize_ = info.bmHeight;
   for (int size : kLargerSizes) {
-    names.push_back(name + std::to_string(size));
+    larger_.push_back(LargerStrip{size, GdiObject<HBITMAP>(), false});
   }
-  for (const std::string& each : names) {
-    GdiObject<HBITMAP> bitmap(
-        static_cast<HBITMAP>(LoadImageA(module, each.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    BITMAP info{};
-    if (bitmap.Get() != nullptr && GetObjectA(bitmap.Get(), sizeof info, &info) != 0 && info.bmHeight > 0) {
-      strips_.push_back(Strip{std::move(bitmap), info.bmHeight});
-    }
-  }
-  std::sort(strips_.begin(), strips_.end(), [](const Strip& a, const Strip& b) { return a.size < b.size; });
 }
 
 HBITMAP PictureStrips::For(int dpi) const {
-  if (strips_.empty()) {
+  if (base_.Get() == nullptr) {
     return nullptr;
   }
-  // The 96-DPI picture is the one named without a size: the smallest.
-  const int fits = MulDiv(strips_.front().size, dpi, kDesignDpi);
-  const Strip* chosen = &strips_.front();
-  for (const Strip& strip : strips_) {
-    if (strip.size <= fits) {
-      chosen = &strip;
+  const int fits = MulDiv(baseSize_, dpi, kDesignDpi);
+  for (auto strip = larger_.rbegin(); strip != larger_.rend(); ++strip) {
+    if (strip->size > fits) {
+      continue;
+    }
+    if (!strip->loaded) {
+      strip->loaded = true;
+      strip->bitmap.Reset(LoadStrip(module_, name_ + std::to_string(strip->size)));
+    }
+    if (strip->bitmap.Get() != nullptr) {
+      return strip->bitmap.Get();
     }
   }
-  return chosen->bitmap.Get();
+  return base_.Get();
 }
 
 PictureScheme PictureScheme::Current() {

@@ -12,28 +12,35 @@ namespace Platform {
 namespace win32 {
 
 // One picture at every size the program has it: each a strip of square
-// images side by side, the first of which is the normal look.
+// images side by side, the first of which is the normal look. Only the
+// 96-DPI strip is loaded at once; a larger one when a density first asks
+// for it.
 class PictureStrips {
  public:
-  // Loads the bitmap resource `name` of `module`, drawn for 96 pixels per
-  // inch, and those drawn for higher densities, `name` followed by their
-  // size in pixels ("24", "32"). Missing ones are left out.
+  // The bitmap resource `name` of `module`, drawn for 96 pixels per inch,
+  // and those drawn for higher densities, `name` followed by their size in
+  // pixels ("24", "32"). Missing ones are left out.
   PictureStrips(HMODULE module, const std::string& name, int imageCount);
 
   // The strip to draw at `dpi`: the largest whose images are no larger than
-  // the 96-DPI one scaled to that density, else the smallest. Pictures are
-  // never stretched. Null when there is no picture at all.
+  // the 96-DPI one scaled to that density. Pictures are never stretched.
+  // Null when there is no 96-DPI picture.
   HBITMAP For(int dpi) const;
 
   int ImageCount() const { return imageCount_; }
 
  private:
-  struct Strip {
-    GdiObject<HBITMAP> bitmap;
+  struct LargerStrip {
     int size;  // height of the images, in pixels
+    mutable GdiObject<HBITMAP> bitmap;
+    mutable bool loaded = false;  // tried; the bitmap stays null when it is missing
   };
-  std::vector<Strip> strips_;  // smallest first
+  HMODULE module_;
+  std::string name_;
   int imageCount_;
+  GdiObject<HBITMAP> base_;  // the 96-DPI strip
+  int baseSize_ = 0;
+  std::vector<LargerStrip> larger_;  // smallest first
 };
 
 // The colours the pictures are drawn in. In a high-contrast scheme, the
