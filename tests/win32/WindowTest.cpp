@@ -68,6 +68,14 @@ class TestForm : public Platform::Form {
   bool released = true;
 };
 
+// Shows the form, active, with the focus in its edit box; whether it got there.
+bool ShownWithFocusInEdit(TestForm& form) {
+  ShowWindow(Hwnd(form), SW_SHOW);
+  SetForegroundWindow(Hwnd(form));
+  SetFocus(Hwnd(form.edit));
+  return GetFocus() == Hwnd(form.edit);
+}
+
 // Posts `keys` (down and up) to `target`, then closes the form, and runs the loop.
 void RunWithKeys(TestForm& form, HWND target, const std::vector<WPARAM>& keys) {
   for (WPARAM key : keys) {
@@ -105,10 +113,7 @@ TEST(WindowKeys, EnterAndSpacePressOnlyTheFocusedPushButton) {
 
 TEST(WindowFocus, PictureButtonClickRunsItsHandlerAndLeavesTheFocus) {
   TestForm form(true);
-  ShowWindow(Hwnd(form), SW_SHOW);
-  SetForegroundWindow(Hwnd(form));
-  SetFocus(Hwnd(form.edit));
-  ASSERT_EQ(GetFocus(), Hwnd(form.edit));
+  ASSERT_TRUE(ShownWithFocusInEdit(form));
   const HWND picture = Hwnd(form.picture);
   SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -211,10 +216,7 @@ void Pump() {
 
 TEST_F(WindowAccessibility, DefaultActionClicksFromTheMessageLoopAndLeavesTheFocus) {
   TestForm form(true);
-  ShowWindow(Hwnd(form), SW_SHOW);
-  SetForegroundWindow(Hwnd(form));
-  SetFocus(Hwnd(form.edit));
-  ASSERT_EQ(GetFocus(), Hwnd(form.edit));
+  ASSERT_TRUE(ShownWithFocusInEdit(form));
   AccessibleOf button(Hwnd(form.picture));
   ASSERT_TRUE(button);
   ASSERT_EQ(button->accDoDefaultAction(Self()), S_OK);
