@@ -125,7 +125,7 @@ class Wine:
         output goes through files, since Wine's helper processes would keep a
         pipe open."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.run(["wine", *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+            proc = subprocess.run([str(TOOLS / "wine"), *args], stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                   env=self.env, timeout=timeout)
             out.seek(0)
             err.seek(0)
@@ -133,7 +133,7 @@ class Wine:
             return proc.returncode, out.read()
 
     def start(self, *args, cwd=None, **streams):
-        return subprocess.Popen(["wine", *args], cwd=cwd, env=self.env, stdin=streams.get("stdin", subprocess.DEVNULL),
+        return subprocess.Popen([str(TOOLS / "wine"), *args], cwd=cwd, env=self.env, stdin=streams.get("stdin", subprocess.DEVNULL),
                                 stdout=streams.get("stdout", subprocess.DEVNULL), stderr=subprocess.DEVNULL)
 
     def ensure_prefix(self):

@@ -1,0 +1,202 @@
+/*
+ * OrvelUtil.h: the Lyng-Orvel suite's shared configuration (Util) for every
+ * program of the suite, whatever its compiler or language, through
+ * OrvelUtil.dll. Plain C: it needs no other header and compiles as C89, C99,
+ * C11 and C++ with GCC, clang and MSVC.
+ *
+ * What it does. At a program's start the configuration finds the active setup
+ * file: the registry value named after the program, else "INI-Fil", under
+ * HKEY_LOCAL_MACHINE\Software\Orvel when that key exists, else under
+ * HKEY_CURRENT_USER\Software\Orvel (both in the 32-bit registry view), else
+ * C:\Orvel\Orvel.ini, with Orvel.ini in the program's folder as fallback. It
+ * then reads the suite settings from the section "Program" of that file. The
+ * functions below give those settings, read and write values of the setup
+ * file, and decode visual strings (values in which bytes are written as
+ * [CR], [255] and the like).
+ *
+ * Texts are char strings in the ANSI code page (Windows-1252 for the suite's
+ * users: a-ring is byte 0xE5), as everywhere in the suite.
+ *
+ * The start-up. OrvelUtil_LoadSuiteSettings() runs it once per process. Every
+ * other function but OrvelUtil_Version() runs it first when it has not run
+ * yet, so a program may call any function first. Loading the DLL does
+ * nothing: the start-up may rewrite the setup file, which must not happen
+ * under the loader lock.
+ *
+ * Texts given back. A function that gives a text copies it into the caller's
+ * buffer `buffer` of `size` bytes and returns the text's whole length in
+ * bytes, without a terminating zero byte (the rule of snprintf):
+ *   - it copies at most size - 1 bytes of the text, then a zero byte, so the
+ *     buffer always holds a terminated text when size is at least 1;
+ *   - a result of size or more means the text was cut: a buffer of
+ *     result + 1 bytes holds it whole;
+ *   - buffer NULL with size 0 copies nothing and gives the length alone.
+ * A value read from a setup file has at most 4095 bytes, so a buffer of
+ * ORVELUTIL_VALUE_SIZE bytes always holds it whole; calling a reader again
+ * with a bigger buffer reads the file again.
+ *
+ * Arguments. A text argument that is NULL counts as the empty text (as VB's
+ * vbNullString and .NET's null arrive). A buffer that is NULL while size is
+ * above 0, a negative size or length, or a byte outside 0 to 255 gives
+ * ORVELUTIL_ERROR_ARGUMENT and changes nothing. No function raises an
+ * exception or ends the program: a failure inside the library (out of memory)
+ * gives ORVELUTIL_ERROR_FAILED, or for the functions that give a setting or a
+ * number, the value documented with the function.
+ *
+ * Notices. Two functions may put a notice in front of the user: a reader
+ * with an empty setup-file path ("Advarsel") and a visual string that does
+ * not decode ("Feil med visuell string"). By default a notice is a message box
+ * without owner window that waits until the user closes it. A program without
+ * a window (a console program, a service) registers a callback with
+ * OrvelUtil_SetNoticeCallback() and receives the caption and the text instead.
+ *
+ * Threads. Every function may be called from any thread, also at the same time
+ * as others. The first call that needs the start-up runs it while calls on
+ * other threads wait for it; from then on the settings do not change. Reads
+ * and writes go to the file each time, through Windows's profile functions,
+ * which keep each single read or write whole. A notice is shown, or given to
+ * the callback, on the thread that called the function, and holds up that
+ * thread alone.
+ *
+ * Calling convention: __stdcall on 32-bit Windows (ORVELUTIL_CALL), as the
+ * Windows API uses it: Delphi's stdcall, VB's Declare and .NET's default
+ * P/Invoke. The exported names are exactly the function names below,
+ * undecorated. The DLL goes beside each program that uses it.
+ */
+#ifndef ORVELUTIL_H
+#define ORVELUTIL_H
+
+/* The version of this header; OrvelUtil_Version() gives the DLL's. */
+#define ORVELUTIL_VERSION "1.4.1"
+#define ORVELUTIL_VERSION_NUMBER 1004001 /* major * 1000000 + minor * 1000 + patch */
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define ORVELUTIL_CALL __stdcall
+#else
+#define ORVELUTIL_CALL
+#endif
+
+#ifndef ORVELUTIL_API
+#define ORVELUTIL_API
+#endif
+
+/* Results below 0. */
+#define ORVELUTIL_ERROR_ARGUMENT (-1) /* see "Arguments" above */
+#define ORVELUTIL_ERROR_FAILED (-2)   /* the library could not do the work (out of memory) */
+
+/* A buffer of this size holds any value read from a setup file, with its zero byte. */
+#define ORVELUTIL_VALUE_SIZE 4096
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ORVELUTIL_VERSION_NUMBER of the DLL that is loaded. The one function that
+ * runs no start-up. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_Version(void);
+
+/* Runs the start-up once per process: the active setup file, the folders and
+ * the suite settings, and the one-time rewrite of the legacy firm name in the
+ * setup file. Shows no message. 1 when it has run, now or before;
+ * ORVELUTIL_ERROR_FAILED when it could not (the next call tries again). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_LoadSuiteSettings(void);
+
+/* The settings of the start-up, as texts given back (see above). */
+/* Full path of the active setup file; never empty. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_AktivIniFil(char* buffer, int size);
+/* Tools.ini in the program's folder when that file exists, else the active setup file. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ToolsIniFil(char* buffer, int size);
+/* Folder of the suite's programs: upper case, ends with "\" unless empty. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ExeKatalog(char* buffer, int size);
+/* Folder of the suite's data: ends with "\" unless empty. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_DataKatalog(char* buffer, int size);
+/* The setting SysExt, upper case (".SPR" when the setup file has none). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_SysExt(char* buffer, int size);
+/* The setting Firma, upper case ("VELDRA" when the setup file has none). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_Firma(char* buffer, int size);
+/* The setting TestModus: 1 or 0 (0 when the start-up could not run). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_TestModus(void);
+/* The setting ForInst, a signed 32-bit number (0 when the start-up could not run). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ForInst(void);
+
+/* The value of `key` in `section` of the setup file at `path`, as a text given
+ * back; `fallback` when the file, the section or the key does not exist. A
+ * value is cut after 4095 bytes. An empty section or key gives `fallback`
+ * without reading. An empty path gives `fallback` after the notice "Advarsel".
+ * Never creates or changes a file. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ReadProfileString(const char* path, const char* section,
+                                                             const char* key, const char* fallback,
+                                                             char* buffer, int size);
+
+/* As OrvelUtil_ReadProfileString() on the active setup file. With `visual`
+ * not 0 the value (or the default) is decoded as OrvelUtil_DecodeVisual()
+ * does, which may show its notice; the decoded text may hold zero bytes, so
+ * take its length from the result. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ReadSetupString(const char* section, const char* key,
+                                                           const char* fallback, int visual, char* buffer,
+                                                           int size);
+
+/* As OrvelUtil_ReadSetupString(), then upper-cased in the ANSI code page
+ * (a-ring becomes A-ring); decoding comes first. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ReadSetupUpper(const char* section, const char* key,
+                                                          const char* fallback, int visual, char* buffer,
+                                                          int size);
+
+/* 1 when the value, upper-cased, is exactly "TRUE" or "1", else 0. A missing
+ * key gives `fallback` (not 0 counts as true), as does a failure inside. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ReadSetupBool(const char* section, const char* key, int fallback);
+
+/* The value read as OrvelUtil_TextToInt() reads it; `fallback` when the key is
+ * missing or its value is not such a number, and on a failure inside. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ReadSetupInt(const char* section, const char* key, int fallback);
+
+/* Stores `value` under `key` in `section` of the active setup file, adding
+ * the key, the section or the file as needed. An empty value is stored as an
+ * empty value; nothing is ever deleted. 1 when it was stored, 0 when the
+ * write failed (a read-only file, a folder that does not exist). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_WriteSetupString(const char* section, const char* key,
+                                                            const char* value);
+
+/* The number syntax of setup-file values: blanks (byte 32) first, one optional
+ * sign, then decimal digits, or hexadecimal digits after "$", "X", "x", "0X"
+ * or "0x" (at most eight significant ones, read as signed 32-bit: $FFFFFFFF
+ * is -1), and nothing after. 1 when `text` is such a number within 32 bits,
+ * and *value is set to it (when value is not NULL); 0 otherwise, with *value
+ * unchanged. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_TextToInt(const char* text, int* value);
+
+/* The visual form of byte `b` (0 to 255) as a text given back: "[CR]" for 13,
+ * "[33]" for "!", "[255]" for 255, "A" for A. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_CharToVisual(int b, char* buffer, int size);
+
+/* The byte a whole token stands for: "[" a number from 0 to 255 in the syntax
+ * of OrvelUtil_TextToInt() "]", or "[" a control-character name "]" (NUL to
+ * US, TAB, XON, XOFF; case-sensitive: "[cr]" is no token here). 1 and *b set
+ * (when b is not NULL) when it stands for a byte, else 0 with *b unchanged. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_ParseVisualToken(const char* token, unsigned char* b);
+
+/* Decodes the visual string `text` of `length` bytes (a negative length: up
+ * to its first zero byte) into the caller's buffer, as a text given back; the
+ * result may hold zero bytes, so take its length from the result. Tokens are
+ * read in any letter case ([cr], [$0d]). When a token does not decode, the
+ * notice "Feil med visuell string" shows the text as it was, once, and the
+ * result is what did decode. The result is never longer than `text`, and
+ * buffer may be `text` itself. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_DecodeVisual(const char* text, int length, char* buffer, int size);
+
+/* Receives a notice instead of the message box: `context` as registered,
+ * the caption and the text, each terminated by a zero byte (a zero byte in
+ * a decoded value ends the text there, as it does in the box). */
+typedef void(ORVELUTIL_CALL* OrvelUtil_NoticeCallback)(void* context, const char* caption, const char* text);
+
+/* From now on every notice of this process goes to `callback` with `context`
+ * instead of a box; callback NULL brings the box back. A notice already under
+ * way on another thread may still reach the previous callback. The callback
+ * runs on the thread that raised the notice and may call the library. */
+ORVELUTIL_API void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback callback, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORVELUTIL_H */
