@@ -1,21 +1,5 @@
-# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix thread model,
-# which GoogleTest needs for std::mutex) and runs the results under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64 and runs the
+# results under Wine.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(_mingw x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
-set(CMAKE_RC_COMPILER ${_mingw}-windres)
-
-# Target packages live under the compiler's own root and under any root the
-# caller adds with -DCMAKE_FIND_ROOT_PATH (an installed Util, for instance).
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_mingw})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Test programs run through our Wine wrapper, which keeps a private prefix
-# under the build folder (see tools/wine-run).
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

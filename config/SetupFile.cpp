@@ -14,13 +14,25 @@ std::string Upper(std::string text) {
   return Platform::Current().text->Upper(std::move(text));
 }
 
+NoticeHandler& Handler() {
+  static NoticeHandler handler;
+  return handler;
+}
+
 }  // namespace
+
+void SetNoticeHandler(NoticeHandler handler) {
+  Handler() = std::move(handler);
+}
 
 void ShowNotice(const std::string& caption, const std::string& text) {
   ShowNotice(0, caption, text);
 }
 
 void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const std::string& text) {
+  if (const NoticeHandler& handler = Handler(); handler && handler(caption, text)) {
+    return;
+  }
   auto& boxes = *Platform::Current().boxes;
   try {
     boxes.Show(owner, text, caption, Platform::MessageBoxStyle::Notice);
@@ -67,10 +79,14 @@ std::int32_t ReadSetupInt(const std::string& section, const std::string& key, st
 }
 
 void WriteSetupString(const std::string& section, const std::string& key, const std::string& value) {
+  TryWriteSetupString(section, key, value);
+}
+
+bool TryWriteSetupString(const std::string& section, const std::string& key, const std::string& value) {
   if (AktivIniFil.size() > MaxPathLength) {
-    return;
+    return false;
   }
-  Platform::Current().profiles->WriteValue(AktivIniFil, section, key, value);
+  return Platform::Current().profiles->WriteValue(AktivIniFil, section, key, value);
 }
 
 std::optional<std::int32_t> TextToInt(std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +67,18 @@ std::optional<std::int32_t> TextToInt(std::string_view text);
 
 // A notice with no owner window: one OK button, no icon, in the foreground,
 // modal to every window of the thread. Returns when the user has closed it.
+// With a notice handler set (below), the notice goes to it instead.
 void ShowNotice(const std::string& caption, const std::string& text);
 void ShowNotice(Platform::WindowHandle owner, const std::string& caption, const std::string& text);
+
+// Sees every notice before the box: for a program without a window (a
+// console program, a service), where a box would wait for a user who is not
+// there. It returns true when it has taken the notice, so that no box is
+// shown, and false to let the box show it. An empty handler brings the box
+// back. The handler is read at every notice without a lock: set it before
+// the program's threads use Util.
+using NoticeHandler = std::function<bool(const std::string& caption, const std::string& text)>;
+void SetNoticeHandler(NoticeHandler handler);
 
 // Value of `key` in `section` of the file at `path`, at most 4095 bytes;
 // `fallback` when the file, section or key is missing. An empty path shows
@@ -91,6 +102,8 @@ std::int32_t ReadSetupInt(const std::string& section, const std::string& key, st
 // Stores `value` in the active setup file; a failure is not reported. A path
 // longer than MaxPathLength is not written to.
 void WriteSetupString(const std::string& section, const std::string& key, const std::string& value);
+// The same write, saying whether the value was stored.
+bool TryWriteSetupString(const std::string& section, const std::string& key, const std::string& value);
 
 // Visual strings: bytes written as "[NAME]" or "[number]" tokens in a value.
 

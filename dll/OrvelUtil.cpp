@@ -1,0 +1,265 @@
+// The C interface of OrvelUtil.dll: each function turns its C arguments into
+// Util's and Util's results into C ones, and nothing more; the rules are all
+// Util's. No exception leaves this file.
+#include "dll/OrvelUtil.h"
+
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "config/Util.h"
+#include "dll/OrvelUtilInternal.h"
+
+namespace {
+
+// --- the start-up, once per process
+
+std::mutex startupLock;
+std::atomic<bool> started{false};
+
+// Runs the start-up unless it has run. Throws what the start-up throws (out
+// of memory), and the next call tries again.
+void EnsureStarted() {
+  if (started.load(std::memory_order_acquire)) {
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(startupLock);
+  if (!started.load(std::memory_order_relaxed)) {
+    Util::LoadSuiteSettings();
+    started.store(true, std::memory_order_release);
+  }
+}
+
+// --- the notice callback
+
+std::mutex callbackLock;
+OrvelUtil_NoticeCallback callback = nullptr;
+void* callbackContext = nullptr;
+
+// Util's notices come here first: to the program's callback when it has one,
+// else on to the box.
+bool ToCallback(const std::string& caption, const std::string& text) {
+  OrvelUtil_NoticeCallback function = nullptr;
+  void* context = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(callbackLock);
+    function = callback;
+    context = callbackContext;
+  }
+  if (function == nullptr) {
+    return false;
+  }
+  function(context, caption.c_str(), text.c_str());
+  return true;
+}
+
+// Util reads its handler without a lock, so it is set once, before any
+// notice can come, and never changed; the callback itself is ours to change.
+void EnsureHandler() {
+  static const bool set = (Util::SetNoticeHandler(ToCallback), true);
+  (void)set;
+}
+
+// --- arguments and results
+
+std::string Text(const char* text) {
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+bool BufferValid(const char* buffer, int size) {
+  return size >= 0 && (buffer != nullptr || size == 0);
+}
+
+// The snprintf rule: at most size - 1 bytes and a zero byte; the whole length back.
+int GiveText(const std::string& text, char* buffer, int size) {
+  if (size > 0) {
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    const std::size_t count = text.size() < room ? text.size() : room;
+    std::memmove(buffer, text.data(), count);
+    buffer[count] = '\0';
+  }
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return ORVELUTIL_ERROR_FAILED;  // a length the result cannot carry
+  }
+  return static_cast<int>(text.size());
+}
+
+// Runs `work` after the start-up; a failure inside gives `failed`.
+template <typename Result, typename Work>
+Result Guarded(Result failed, Work work) noexcept {
+  try {
+    EnsureHandler();
+    EnsureStarted();
+    return work();
+  } catch (...) {
+    return failed;
+  }
+}
+
+// A text-giving call: checks the buffer, then gives what `make` makes.
+template <typename Make>
+int GuardedText(char* buffer, int size, Make make) noexcept {
+  if (!BufferValid(buffer, size)) {
+    return ORVELUTIL_ERROR_ARGUMENT;
+  }
+  return Guarded(ORVELUTIL_ERROR_FAILED, [&] { return GiveText(make(), buffer, size); });
+}
+
+}  // namespace
+
+namespace OrvelUtilInternal {
+
+void ForgetStartup() {
+  const std::lock_guard<std::mutex> hold(startupLock);
+  started.store(false, std::memory_order_release);
+}
+
+}  // namespace OrvelUtilInternal
+
+extern "C" {
+
+int ORVELUTIL_CALL OrvelUtil_Version(void) {
+  return ORVELUTIL_VERSION_NUMBER;
+}
+
+int ORVELUTIL_CALL OrvelUtil_LoadSuiteSettings(void) {
+  return Guarded(ORVELUTIL_ERROR_FAILED, [] { return 1; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_AktivIniFil(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::AktivIniFil; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ToolsIniFil(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::ToolsIniFil; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ExeKatalog(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::ExeKatalog; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_DataKatalog(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::DataKatalog; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_SysExt(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::SysExt; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_Firma(char* buffer, int size) {
+  return GuardedText(buffer, size, [] { return Util::Firma; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_TestModus(void) {
+  return Guarded(0, [] { return Util::TestModus ? 1 : 0; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ForInst(void) {
+  return Guarded(0, [] { return static_cast<int>(Util::ForInst); });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ReadProfileString(const char* path, const char* section, const char* key,
+                                               const char* fallback, char* buffer, int size) {
+  return GuardedText(buffer, size, [&] {
+    return Util::ReadProfileString(Text(path), Text(section), Text(key), Text(fallback));
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ReadSetupString(const char* section, const char* key, const char* fallback,
+                                             int visual, char* buffer, int size) {
+  return GuardedText(buffer, size, [&] {
+    return Util::ReadSetupString(Text(section), Text(key), Text(fallback), visual != 0);
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ReadSetupUpper(const char* section, const char* key, const char* fallback,
+                                            int visual, char* buffer, int size) {
+  return GuardedText(buffer, size, [&] {
+    return Util::ReadSetupUpper(Text(section), Text(key), Text(fallback), visual != 0);
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ReadSetupBool(const char* section, const char* key, int fallback) {
+  const int given = fallback != 0 ? 1 : 0;
+  return Guarded(given, [&] { return Util::ReadSetupBool(Text(section), Text(key), given != 0) ? 1 : 0; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ReadSetupInt(const char* section, const char* key, int fallback) {
+  return Guarded(fallback, [&] {
+    return static_cast<int>(Util::ReadSetupInt(Text(section), Text(key), static_cast<std::int32_t>(fallback)));
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_WriteSetupString(const char* section, const char* key, const char* value) {
+  return Guarded(0, [&] { return Util::TryWriteSetupString(Text(section), Text(key), Text(value)) ? 1 : 0; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_TextToInt(const char* text, int* value) {
+  return Guarded(0, [&] {
+    const auto number = Util::TextToInt(text == nullptr ? std::string_view() : std::string_view(text));
+    if (!number) {
+      return 0;
+    }
+    if (value != nullptr) {
+      *value = static_cast<int>(*number);
+    }
+    return 1;
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_CharToVisual(int b, char* buffer, int size) {
+  if (b < 0 || b > 255) {
+    return ORVELUTIL_ERROR_ARGUMENT;
+  }
+  return GuardedText(buffer, size, [&] { return Util::CharToVisual(static_cast<unsigned char>(b)); });
+}
+
+int ORVELUTIL_CALL OrvelUtil_ParseVisualToken(const char* token, unsigned char* b) {
+  return Guarded(0, [&] {
+    const auto byte = Util::ParseVisualToken(token == nullptr ? std::string_view() : std::string_view(token));
+    if (!byte) {
+      return 0;
+    }
+    if (b != nullptr) {
+      *b = *byte;
+    }
+    return 1;
+  });
+}
+
+int ORVELUTIL_CALL OrvelUtil_DecodeVisual(const char* text, int length, char* buffer, int size) {
+  if (text == nullptr && length > 0) {
+    return ORVELUTIL_ERROR_ARGUMENT;
+  }
+  return GuardedText(buffer, size, [&] {
+    // Copied first, so that the buffer may be the text itself.
+    std::string value;
+    if (text != nullptr) {
+      value = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    }
+    Util::DecodeVisual(value);
+    return value;
+  });
+}
+
+void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback function, void* context) {
+  try {
+    EnsureHandler();
+    const std::lock_guard<std::mutex> hold(callbackLock);
+    callback = function;
+    callbackContext = function != nullptr ? context : nullptr;
+  } catch (...) {
+    return;  // a lock that cannot be taken: nothing is changed
+  }
+  try {
+    EnsureStarted();
+  } catch (...) {
+    // The start-up runs again at the next call.
+  }
+}
+
+}  // extern "C"
