@@ -1,0 +1,249 @@
+// The C interface of OrvelUtil.dll against the fake system: the buffer and
+// length rule, zero bytes in decoded values, the notice callback, and
+// arguments that are null, negative or too small.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dll/OrvelUtil.h"
+#include "dll/OrvelUtilInternal.h"
+#include "tests/unit/UtilFixture.h"
+
+namespace {
+
+struct Notice {
+  std::string caption;
+  std::string text;
+};
+
+void ORVELUTIL_CALL Record(void* context, const char* caption, const char* text) {
+  static_cast<std::vector<Notice>*>(context)->push_back({caption, text});
+}
+
+// Each case is a fresh process as far as the interface knows: its start-up
+// runs again, against this test's fake.
+class OrvelUtilTest : public UtilTest {
+ protected:
+  OrvelUtilTest() {
+    OrvelUtilInternal::ForgetStartup();
+    fake.programPath = "D:\\Suite\\Demo.exe";
+    fake.SetText(Platform::RegistryRoot::CurrentUser, "INI-Fil", "Klasse.ini");
+    fake.AddFile("D:\\Suite\\Klasse.ini",
+                 {{"Program", {{"SysExt", ".k\xE5s"}, {"ForInst", "$10"}, {"TestModus", "1"}}},
+                  {"Lab", {{"Navn", "Rom 12"}, {"Modem", "AT[CR][NUL]x"}, {"Feil", "A[FOO]B"}}}});
+  }
+  ~OrvelUtilTest() override {
+    OrvelUtil_SetNoticeCallback(nullptr, nullptr);
+    OrvelUtilInternal::ForgetStartup();
+  }
+
+  std::vector<Notice> notices;
+};
+
+// Calls a text-giving function with a buffer of `size` bytes (primed with
+// 'X' so that what it writes shows) and gives the result and the buffer.
+template <typename Call>
+std::pair<int, std::string> WithBuffer(int size, Call call) {
+  std::string buffer(static_cast<std::size_t>(size), 'X');
+  const int result = call(size == 0 ? nullptr : buffer.data(), size);
+  return {result, buffer};
+}
+
+TEST_F(OrvelUtilTest, AnyFirstCallRunsTheStartUpOnce) {
+  EXPECT_EQ(OrvelUtil_ForInst(), 16) << "no explicit start-up first";
+  EXPECT_EQ(OrvelUtil_TestModus(), 1);
+  const int readsAfterStartUp = fake.profileReads;
+  EXPECT_EQ(OrvelUtil_LoadSuiteSettings(), 1);
+  EXPECT_EQ(OrvelUtil_ForInst(), 16);
+  EXPECT_EQ(fake.profileReads, readsAfterStartUp) << "the start-up ran again";
+
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  ASSERT_EQ(OrvelUtil_AktivIniFil(buffer, sizeof buffer), 19);
+  EXPECT_STREQ(buffer, "D:\\Suite\\Klasse.ini");
+  ASSERT_EQ(OrvelUtil_SysExt(buffer, sizeof buffer), 4);
+  EXPECT_STREQ(buffer, ".K\xC5S");
+  EXPECT_TRUE(fake.boxes.empty());
+}
+
+// Threads that start at once wait for the one start-up rather than run their own.
+TEST_F(OrvelUtilTest, ThreadsShareOneStartUp) {
+  std::vector<std::thread> threads;
+  std::vector<int> results(4, 0);
+  for (int& result : results) {
+    threads.emplace_back([&result] { result = OrvelUtil_LoadSuiteSettings(); });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(results, std::vector<int>(4, 1));
+  EXPECT_EQ(fake.profileReads, 5) << "one start-up reads five settings";
+}
+
+TEST_F(OrvelUtilTest, VersionRunsNoStartUp) {
+  EXPECT_EQ(OrvelUtil_Version(), ORVELUTIL_VERSION_NUMBER);
+  EXPECT_EQ(fake.profileReads, 0);
+  EXPECT_TRUE(fake.registryCalls.empty());
+}
+
+// The snprintf rule for every function that gives a text.
+TEST_F(OrvelUtilTest, TextsFollowTheBufferRule) {
+  const auto firma = [](char* buffer, int size) { return OrvelUtil_Firma(buffer, size); };  // "VELDRA"
+  struct Case {
+    int size;
+    int result;
+    std::string buffer;
+  };
+  const Case cases[] = {
+      {0, 6, ""},             // the length alone
+      {1, 6, std::string(1, '\0')},
+      {4, 6, std::string("VEL\0", 4)},
+      {6, 6, std::string("VELDR\0", 6)},
+      {7, 6, std::string("VELDRA\0", 7)},
+      {9, 6, std::string("VELDRA\0XX", 9)},  // nothing past the zero byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const auto [result, buffer] = WithBuffer(c.size, firma);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(buffer, c.buffer);
+  }
+}
+
+TEST_F(OrvelUtilTest, BadBuffersAndBytesAreRefusedUntouched) {
+  char buffer[8] = "keep";
+  EXPECT_EQ(OrvelUtil_AktivIniFil(nullptr, 5), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_EQ(OrvelUtil_AktivIniFil(buffer, -1), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Navn", "", 0, nullptr, 1), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_EQ(OrvelUtil_CharToVisual(256, buffer, sizeof buffer), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_EQ(OrvelUtil_CharToVisual(-1, buffer, sizeof buffer), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_EQ(OrvelUtil_DecodeVisual(nullptr, 3, buffer, sizeof buffer), ORVELUTIL_ERROR_ARGUMENT);
+  EXPECT_STREQ(buffer, "keep");
+}
+
+// NULL texts are empty texts: an empty key gives the default unread, a NULL
+// default is an empty one, a NULL path is the empty path with its notice.
+TEST_F(OrvelUtilTest, NullTextsAreEmptyTexts) {
+  OrvelUtil_SetNoticeCallback(Record, &notices);
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", nullptr, "d", 0, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "d");
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Mangler", nullptr, 0, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(OrvelUtil_ReadSetupBool(nullptr, "TestModus", 1), 1);
+  EXPECT_EQ(OrvelUtil_ReadSetupInt("Program", nullptr, -7), -7);
+  EXPECT_EQ(OrvelUtil_TextToInt(nullptr, nullptr), 0);
+  EXPECT_EQ(OrvelUtil_ParseVisualToken(nullptr, nullptr), 0);
+  EXPECT_EQ(OrvelUtil_DecodeVisual(nullptr, 0, buffer, sizeof buffer), 0);
+  EXPECT_TRUE(notices.empty());
+
+  EXPECT_EQ(OrvelUtil_ReadProfileString(nullptr, "Lab", "Navn", "d", buffer, sizeof buffer), 1);
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_EQ(notices[0].caption, "Advarsel");
+  EXPECT_EQ(notices[0].text, "Programfeil - ingen aktiv ini-fil:\r[Lab], Navn = d");
+}
+
+TEST_F(OrvelUtilTest, ReadersGiveTheFilesValues) {
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  EXPECT_EQ(OrvelUtil_ReadSetupString("lab", "NAVN", "d", 0, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "Rom 12");
+  EXPECT_EQ(OrvelUtil_ReadSetupUpper("Lab", "Navn", "d", 0, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "ROM 12");
+  EXPECT_EQ(OrvelUtil_ReadProfileString("D:\\Suite\\Klasse.ini", "Program", "ForInst", "", buffer, sizeof buffer),
+            3);
+  EXPECT_STREQ(buffer, "$10");
+  EXPECT_EQ(OrvelUtil_ReadSetupInt("Program", "ForInst", 0), 16);
+  EXPECT_EQ(OrvelUtil_ReadSetupInt("Lab", "Navn", 5), 5) << "not a number: the default";
+  EXPECT_EQ(OrvelUtil_ReadSetupBool("Program", "TestModus", 0), 1);
+  EXPECT_EQ(OrvelUtil_ReadSetupBool("Lab", "Mangler", 7), 1) << "any default but 0 is true";
+}
+
+// A value read is at most 4095 bytes, so a buffer of ORVELUTIL_VALUE_SIZE holds
+// it; a longer default given back unread says its whole length.
+TEST_F(OrvelUtilTest, ResultsLongerThanTheBufferSayTheirLength) {
+  fake.files["D:\\Suite\\Klasse.ini"]["Lab"]["Lang"] = std::string(5000, 'v');
+  std::string buffer(ORVELUTIL_VALUE_SIZE, 'X');
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Lang", "", 0, buffer.data(), ORVELUTIL_VALUE_SIZE), 4095);
+  EXPECT_EQ(buffer, std::string(4095, 'v') + '\0');
+  const std::string longDefault(5000, 'd');
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "", longDefault.c_str(), 0, buffer.data(), 10), 5000);
+  EXPECT_EQ(buffer.substr(0, 10), std::string(9, 'd') + '\0');
+}
+
+TEST_F(OrvelUtilTest, DecodedValuesKeepTheirZeroBytes) {
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  ASSERT_EQ(OrvelUtil_ReadSetupString("Lab", "Modem", "", 1, buffer, sizeof buffer), 5);
+  EXPECT_EQ(std::string(buffer, 5), std::string("AT\r\0x", 5));
+  ASSERT_EQ(OrvelUtil_ReadSetupUpper("Lab", "Modem", "", 1, buffer, sizeof buffer), 5);
+  EXPECT_EQ(std::string(buffer, 5), std::string("AT\r\0X", 5));
+
+  // A text given with its length may hold zero bytes itself, and the buffer
+  // may be the text.
+  char text[] = "a\0[cr]b[0]";
+  ASSERT_EQ(OrvelUtil_DecodeVisual(text, 10, text, sizeof text), 5);
+  EXPECT_EQ(std::string(text, 5), std::string("a\0\rb\0", 5));
+  EXPECT_EQ(OrvelUtil_DecodeVisual("[LF][LF]", -1, nullptr, 0), 2) << "a negative length: up to the zero byte";
+  EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(OrvelUtilTest, NoticesGoToTheCallbackOrElseToTheBox) {
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  OrvelUtil_SetNoticeCallback(Record, &notices);
+  ASSERT_EQ(OrvelUtil_ReadSetupString("Lab", "Feil", "", 1, buffer, sizeof buffer), 2);
+  EXPECT_STREQ(buffer, "AB");
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_EQ(notices[0].caption, "Feil med visuell string");
+  EXPECT_EQ(notices[0].text, "A[FOO]B");
+  EXPECT_TRUE(fake.boxes.empty());
+
+  // Calling again for a bigger buffer decodes again, and so notices again.
+  EXPECT_EQ(OrvelUtil_DecodeVisual("[256]x", -1, buffer, sizeof buffer), 1);
+  EXPECT_EQ(notices.size(), 2U);
+
+  OrvelUtil_SetNoticeCallback(nullptr, &notices);
+  EXPECT_EQ(OrvelUtil_DecodeVisual("[256]x", -1, buffer, sizeof buffer), 1);
+  EXPECT_EQ(notices.size(), 2U);
+  ASSERT_EQ(fake.boxes.size(), 1U) << "no callback: the box";
+  EXPECT_EQ(fake.boxes[0].caption, "Feil med visuell string");
+  EXPECT_EQ(fake.boxes[0].style, Platform::MessageBoxStyle::Notice);
+}
+
+TEST_F(OrvelUtilTest, WriteSaysWhetherTheValueWasStored) {
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  EXPECT_EQ(OrvelUtil_WriteSetupString("Lab", "Navn", "Rom 14"), 1);
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Navn", "", 0, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "Rom 14");
+  EXPECT_EQ(OrvelUtil_WriteSetupString("Lab", "Tom", nullptr), 1);
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Tom", "d", 0, buffer, sizeof buffer), 0) << "stored empty";
+
+  fake.readOnlyFiles.insert("D:\\Suite\\Klasse.ini");
+  EXPECT_EQ(OrvelUtil_WriteSetupString("Lab", "Navn", "Rom 15"), 0);
+  EXPECT_EQ(OrvelUtil_ReadSetupString("Lab", "Navn", "", 0, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "Rom 14");
+}
+
+TEST_F(OrvelUtilTest, NumbersAndVisualTokens) {
+  int value = 99;
+  EXPECT_EQ(OrvelUtil_TextToInt("  -$10", &value), 1);
+  EXPECT_EQ(value, -16);
+  EXPECT_EQ(OrvelUtil_TextToInt("2147483648", &value), 0);
+  EXPECT_EQ(value, -16) << "unchanged when not a number";
+  EXPECT_EQ(OrvelUtil_TextToInt("$FFFFFFFF", nullptr), 1);
+
+  unsigned char b = 7;
+  EXPECT_EQ(OrvelUtil_ParseVisualToken("[XOFF]", &b), 1);
+  EXPECT_EQ(b, 19);
+  EXPECT_EQ(OrvelUtil_ParseVisualToken("[cr]", &b), 0) << "case-sensitive here";
+  EXPECT_EQ(b, 19);
+
+  char buffer[8];
+  EXPECT_EQ(OrvelUtil_CharToVisual(0, buffer, sizeof buffer), 5);
+  EXPECT_STREQ(buffer, "[NUL]");
+  EXPECT_EQ(OrvelUtil_CharToVisual(255, buffer, sizeof buffer), 5);
+  EXPECT_STREQ(buffer, "[255]");
+  EXPECT_EQ(OrvelUtil_CharToVisual('A', buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "A");
+}
+
+}  // namespace
