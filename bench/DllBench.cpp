@@ -42,12 +42,30 @@ double PerCall(int rounds, int calls, Work work) {
 }
 
 using StartupFunction = int(ORVELUTIL_CALL*)();
+using ReadIntFunction = int(ORVELUTIL_CALL*)(const char*, const char*, int);
+
+template <typename Function>
+Function Find(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
 
 }  // namespace
 
 int main() {
+  // Loaded here, not imported, so that each load after a FreeLibrary starts
+  // the DLL afresh, start-up included.
+  const double load = PerCall(15, 20, [] {
+    HMODULE dllModule = LoadLibraryA("OrvelUtil.dll");
+    Find<StartupFunction>(dllModule, "OrvelUtil_LoadSuiteSettings")();
+    FreeLibrary(dllModule);
+  });
+  const double empty = PerCall(15, 20, [] { FreeLibrary(LoadLibraryA("EmptyDll.dll")); });
+  std::printf("Load, start-up and unload: OrvelUtil.dll %.1f us; an empty DLL %.1f us\n", load, empty);
+
+  HMODULE dllModule = LoadLibraryA("OrvelUtil.dll");
+  const auto OrvelUtil_ReadSetupInt = Find<ReadIntFunction>(dllModule, "OrvelUtil_ReadSetupInt");
+  Find<StartupFunction>(dllModule, "OrvelUtil_LoadSuiteSettings")();
   Util::LoadSuiteSettings();
-  OrvelUtil_LoadSuiteSettings();
   int sink = 0;
   // Interleaved rounds, so that a busy machine slows both alike.
   std::vector<double> dll;
@@ -61,15 +79,5 @@ int main() {
   std::printf("ReadSetupInt: DLL %.2f us, static %.2f us a call; ratio %.3f\n", viaDll, viaStatic,
               viaDll / viaStatic);
 
-  // Each load after a FreeLibrary starts the DLL afresh, start-up included.
-  const double load = PerCall(15, 20, [] {
-    HMODULE dllModule = LoadLibraryA("OrvelUtil.dll");
-    auto startup = reinterpret_cast<StartupFunction>(
-        reinterpret_cast<void*>(GetProcAddress(dllModule, "OrvelUtil_LoadSuiteSettings")));
-    startup();
-    FreeLibrary(dllModule);
-  });
-  const double empty = PerCall(15, 20, [] { FreeLibrary(LoadLibraryA("EmptyDll.dll")); });
-  std::printf("Load, start-up and unload: OrvelUtil.dll %.1f us; an empty DLL %.1f us\n", load, empty);
   return sink == 42 ? 1 : 0;
 }
