@@ -3,14 +3,26 @@
 In the tests' private prefix: install silently with INIFIL and check the
 program file, the Start-menu shortcut, the Add/Remove Programs entry with its
 icon, the value in both registry views, and the installed program's edit box;
-upgrade without INIFIL (one entry, value kept); try a downgrade (refused);
-upgrade with an INIFIL that begins with "#" (replaced, still REG_SZ);
-uninstall (program gone, value kept). In a fresh prefix: an INIFIL holding
-"[~]" is refused; an install without INIFIL creates no key; an upgrade with
-INIFIL writes it, and an uninstall keeps it even when given INIFIL (the one
-product that installed the value would remove it, were it not permanent).
+maintenance runs (REINSTALL=ALL) with and without INIFIL, and with values that
+are refused (nothing changed); upgrade without INIFIL (one entry, value kept);
+try a downgrade and an upgrade with a refused value (both refused); upgrade
+with an INIFIL that begins with "#" (replaced, still REG_SZ); a value deleted
+by hand stays deleted in a maintenance run; uninstall (program gone, value
+kept). In a fresh prefix: refused values install nothing; an install without
+INIFIL creates no key; a maintenance run with INIFIL writes it, an upgrade
+with INIFIL replaces it, and an uninstall keeps it even when given INIFIL (the
+one product that installed the value would remove it, were it not permanent).
+
+make-msi refuses the versions that Windows Installer cannot compare, and
+writes the program's file version into the package.
+
+msiexec /f (a repair) is not implemented in Wine; REINSTALL=ALL runs the same
+reinstall of the features.
 """
 
+import re
+import shutil
+import subprocess
 import time
 from pathlib import Path, PureWindowsPath
 
@@ -18,12 +30,28 @@ import pytest
 
 from helpers import HKLM, INI, Registry
 
+SOURCE = Path(__file__).resolve().parents[2]
 PRODUCT = "Lyng-Orvel oppsettsfil"
 INSTALL_DIR = "C:\\Program Files\\Orvel\\Lyng-Orvel oppsettsfil"
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 PRODUCTS_KEY = "HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products"
 SHARE_PATH = "\\\\server\\share\\Rom12.ini"
 HASH_PATH = "#12"  # would be the number 12 if the installer wrote it as it came
+# The longest value the suite's start-up takes as a path.
+MAX_PATH_LENGTH = int(re.search(r"MaxPathLength = (\d+);", (SOURCE / "config" / "Util.h").read_text()).group(1))
+REFUSED = 1603 % 256  # as Wine's shell gives it
+REINSTALL = ("REINSTALL=ALL", "REINSTALLMODE=omus")
+# A command line holds at most 32,767 characters, on Windows as under Wine.
+COMMAND_LINE = 32767
+# INIFIL values refused before anything changes, with the English part of
+# the message that names the reason.
+LONGEST = "C:\\" + "x" * (MAX_PATH_LENGTH - 3)
+REFUSED_VALUES = [
+    ("C:\\Rom[~]12.ini", "INIFIL must not contain [~]"),  # a list of strings
+    (LONGEST + "x", "INIFIL is too long: %d characters or more" % (MAX_PATH_LENGTH + 1)),
+    ("   ", "INIFIL must not be blanks only"),
+    (" \t ", "INIFIL must not be blanks only"),
+]
 
 
 class Machine:
@@ -35,11 +63,44 @@ class Machine:
         self.installed_exe = wine.drive_c / "Program Files" / "Orvel" / PRODUCT / "INI_Fil.exe"
 
     def msiexec(self, action, msi, *properties):
-        """msiexec /i or /x of a package, silently; gives its exit code (Wine's
-        shell cuts it to 8 bits: 1603 shows as 67)."""
+        """msiexec /i or /x of a package, or "maintenance" (a reinstall of the
+        installed version: Wine has no /f), silently; gives its exit code
+        (Wine's shell cuts it to 8 bits: 1603 shows as 67). Its log is in
+        self.log."""
+        if action == "maintenance":
+            action, properties = "/i", REINSTALL + properties
+        # A property longer than a command line takes goes into the Property
+        # table of a copy of the package, as a transform would put it there.
+        # (A maintenance run takes the installed product's own package.)
+        long = [p.split("=", 1) for p in properties if len(p) > COMMAND_LINE // 2]
+        if long:
+            assert "REINSTALL=ALL" not in properties
+            properties = [p for p in properties if len(p) <= COMMAND_LINE // 2]
+            copy = msi.with_name(msi.stem + "-long.msi")
+            shutil.copyfile(msi, copy)
+            for name, text in long:
+                subprocess.run(["msibuild", str(copy), "-q",
+                                "INSERT INTO `Property` (`Property`, `Value`) VALUES ('%s', '%s')" % (name, text)],
+                               check=True)
+            msi = copy
+        log = self.wine.drive_c / "msiexec.log"
+        if log.exists():
+            log.unlink()
         rc, _ = self.wine.run("msiexec", action, "Z:" + str(msi).replace("/", "\\"), *properties, "/qn",
-                              timeout=120)
+                              "/l*", "C:\\msiexec.log", timeout=120)
+        raw = log.read_bytes() if log.exists() else b""
+        self.log = raw.decode("utf-16") if raw[:2] == b"\xff\xfe" else raw.decode("cp1252")
         return rc
+
+    def refusal(self, action, msi, inifil):
+        """Runs msiexec with an INIFIL to be refused: its exit code and the
+        English part of each error message that the run showed. (Wine's log
+        names the error actions that ran but not their text; the text is that
+        of the action in the package.)"""
+        rc = self.msiexec(action, msi, "INIFIL=" + inifil)
+        ran = re.findall(r"^Action start [\d:]+: (\w+)\.$", self.log, re.M)
+        messages = error_messages(msi)
+        return rc, [messages[name] for name in ran if name in messages]
 
     def reg_tree(self, key):
         """reg query KEY /s (64-bit view) as {subkey: {name: data}}."""
@@ -95,6 +156,20 @@ class Machine:
                 process.wait(timeout=10)
 
 
+def error_messages(msi):
+    """The package's error actions (type 19): {action: the English part of
+    its message, formatted as far as it is constant}."""
+    rows = subprocess.run(["msiinfo", "export", str(msi), "CustomAction"], capture_output=True, text=True,
+                          check=True).stdout.splitlines()
+    messages = {}
+    for row in rows:
+        fields = row.split("\t")
+        if len(fields) >= 4 and fields[1] == "19":
+            text = fields[3].replace("[\\[]", "[").replace("[\\]]", "]")
+            messages[fields[0]] = text[text.rindex("(") + 1:-1]
+    return messages
+
+
 def value(path):
     return {"INI-Fil": ("REG_SZ", path)}
 
@@ -114,6 +189,19 @@ def machine(wine, packages):
         pc.registry.delete(HKLM, view)
 
 
+# Maintenance runs of the installed version, one after the other, from a
+# value of SHARE_PATH: the properties given, and the value afterwards.
+MAINTENANCE = [
+    ([], SHARE_PATH),  # the stored value is read back, not blanked
+    (["INIFIL="], SHARE_PATH),  # empty counts as not given
+    (["INIFIL=12", "INIFILPREFIX=#"], "12"),  # no number: the prefix is private
+    (["INIFIL=%TEMP%\\Rom12.ini", "INIFILPREFIX=#%", "IniFilPrefix=#%"], "%TEMP%\\Rom12.ini"),  # no REG_EXPAND_SZ
+    (["INIFIL=" + HASH_PATH], HASH_PATH),
+    ([], HASH_PATH),  # read back as "##12", written back as the text "#12"
+    (["INIFIL=" + SHARE_PATH], SHARE_PATH),
+]
+
+
 def test_life_cycle(machine, packages, exe, icon, uia):
     (v1, msi1), (v2, msi2), (v3, msi3) = packages
 
@@ -127,20 +215,43 @@ def test_life_cycle(machine, packages, exe, icon, uia):
     assert machine.views() == (value(SHARE_PATH), None), "the 32-bit view only"
     assert machine.edit_box_of_installed_program(uia) == SHARE_PATH.encode()
 
+    # Maintenance: the value kept without INIFIL, replaced with it.
+    for properties, expected in MAINTENANCE:
+        assert (machine.msiexec("maintenance", msi1, *properties), machine.views()) == \
+            (0, (value(expected), None)), properties[:1]
+    # ... and a refused value changes nothing (a longer one than a command
+    # line takes can come only with a package of its own: below).
+    for inifil, reason in REFUSED_VALUES:
+        if len(inifil) > COMMAND_LINE // 2:
+            continue
+        assert machine.refusal("maintenance", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
+        assert machine.views() == (value(SHARE_PATH), None)
+    assert machine.installed_exe.is_file()
+
     # Upgrade without INIFIL: one entry, the value kept.
     assert machine.msiexec("/i", msi2) == 0
     assert machine.entries() == [(v2, "Orvel")]
     assert machine.installed_exe.is_file()
     assert machine.views() == (value(SHARE_PATH), None)
 
-    # Downgrade: refused, nothing changed.
+    # Downgrade, and upgrades with a refused value: refused, nothing changed.
     assert machine.msiexec("/i", msi1, "INIFIL=C:\\Other.ini") != 0
-    assert machine.entries() == [(v2, "Orvel")]
-    assert machine.views() == (value(SHARE_PATH), None)
+    for inifil, reason in REFUSED_VALUES:
+        assert machine.refusal("/i", msi3, inifil) == (REFUSED, [reason]), inifil[:20]
+        assert machine.entries() == [(v2, "Orvel")]
+        assert machine.views() == (value(SHARE_PATH), None)
 
     # Upgrade with INIFIL: replaced, and text even where it begins with "#".
     assert machine.msiexec("/i", msi3, "INIFIL=" + HASH_PATH) == 0
     assert machine.entries() == [(v3, "Orvel")]
+    assert machine.views() == (value(HASH_PATH), None)
+
+    # A key deleted by hand stays deleted in a maintenance run without INIFIL;
+    # one with INIFIL writes the value again.
+    machine.registry.delete(HKLM, "32")
+    assert machine.msiexec("maintenance", msi3) == 0
+    assert machine.views() == (None, None)
+    assert machine.msiexec("maintenance", msi3, "INIFIL=" + HASH_PATH) == 0
     assert machine.views() == (value(HASH_PATH), None)
 
     # Uninstall: the program goes, the suite's value stays.
@@ -155,19 +266,47 @@ def test_fresh_prefix(fresh_wine, packages):
     (v1, msi1), (v2, msi2) = packages[:2]
     pc = Machine(fresh_wine)
 
-    # "[~]" would make a list of strings of the value: refused.
-    assert pc.msiexec("/i", msi1, "INIFIL=C:\\Rom[~]12.ini") != 0
-    assert not pc.installed_exe.exists()
-    assert pc.views() == (None, None)
+    # Refused values ("[~]" would make a list of strings of the value, a
+    # longer one the suite would take as missing): nothing installed.
+    for inifil, reason in REFUSED_VALUES:
+        assert pc.refusal("/i", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
+        assert not pc.installed_exe.exists()
+        assert pc.views() == (None, None)
 
     # Without INIFIL: no key at all, which would hide every user's choice.
     assert pc.msiexec("/i", msi1) == 0
     assert pc.installed_exe.is_file()
     assert pc.views() == (None, None)
+    assert pc.msiexec("maintenance", msi1) == 0
+    assert pc.views() == (None, None)
 
-    # An upgrade with INIFIL writes it; an uninstall given INIFIL keeps it.
-    assert pc.msiexec("/i", msi2, "INIFIL=C:\\Rom12.ini") == 0
-    assert pc.views() == (value("C:\\Rom12.ini"), None)
+    # A maintenance run with INIFIL writes it (the component is transitive),
+    # an upgrade with INIFIL replaces it, also with the longest value taken;
+    # an uninstall given INIFIL keeps it.
+    assert pc.msiexec("maintenance", msi1, "INIFIL=C:\\Rom11.ini") == 0
+    assert pc.views() == (value("C:\\Rom11.ini"), None)
+    assert pc.msiexec("/i", msi2, "INIFIL=" + LONGEST) == 0
+    assert pc.views() == (value(LONGEST), None)
     assert pc.msiexec("/x", msi2, "INIFIL=C:\\Other.ini") == 0
     assert not pc.installed_exe.exists()
-    assert pc.views() == (value("C:\\Rom12.ini"), None)
+    assert pc.views() == (value(LONGEST), None)
+
+
+@pytest.mark.parametrize("version", ["256.0.0", "1.256.0", "1.4.65536", "01.4.1", "1.04.1", "1.4.01", "1.4",
+                                     "1.4.1.0", "1.4.1-rc1", "99999999999999999999.0.0"])
+def test_make_msi_refuses_a_version_windows_installer_cannot_compare(version, exe, icon, work):
+    msi = work / ("refused-%s.msi" % version)
+    run = subprocess.run([str(SOURCE / "packaging" / "make-msi"), version, str(exe), str(icon), str(msi)],
+                         capture_output=True, text=True)
+    assert (run.returncode, "cannot compare the version '%s'" % version in run.stderr) == (2, True), run.stderr
+    assert not msi.exists()
+
+
+def test_package_carries_the_program_file_version(packages, version):
+    """Each package, whatever its product version, carries the one program's
+    file version, from its VERSIONINFO (the project's version and a 0)."""
+    for _, msi in packages:
+        rows = subprocess.run(["msiinfo", "export", str(msi), "File"], capture_output=True, text=True,
+                              check=True).stdout.splitlines()
+        versions = [row.split("\t")[4] for row in rows if row.startswith("INI_Fil.exe\t")]
+        assert versions == [version + ".0"], msi.name
