@@ -1,11 +1,23 @@
-# `cmake --install` installs two components:
+# `cmake --install` installs three components:
 #   program      bin/INI_Fil.exe and README.txt, for the people who use the tool
+#                (the 64-bit build only)
 #   development  the Util library, its headers and CMake package files, for the
-#                suite's programs: find_package(Util) ...
-#                target_link_libraries(prog PRIVATE Util::Util)
-# No --component installs both.
+#                suite's C++ programs built with mingw-w64 GCC: find_package(Util)
+#                ... target_link_libraries(prog PRIVATE Util::Util), and
+#                Util-SDK.txt with the command line
+#   dll          OrvelUtil.dll with its C header, .def and import libraries
+#                (OrvelUtil.lib for MSVC, libOrvelUtil.dll.a for mingw) and
+#                OrvelUtil.txt, for the suite's programs in any compiler or
+#                language
+# No --component installs them all. Each build installs its own architecture.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ORVEL_ARCH_TEXT "64-bit Windows (x64)")
+else()
+  set(ORVEL_ARCH_TEXT "32-bit Windows (x86)")
+endif()
 
 if(TARGET INI_Fil)
   install(TARGETS INI_Fil RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
@@ -33,14 +45,62 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/UtilConfigVersion.c
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/UtilConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/UtilConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Util COMPONENT development)
 
-# What a program must be built with to link the library: the SDK's note.
+# What a program must be built with to link the library: the SDK's note,
+# with what the compiler itself says of its target, threads and exceptions.
 if(MINGW)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -v ERROR_VARIABLE _compiler_info OUTPUT_QUIET)
   string(REGEX MATCH "Thread model: ([a-z0-9]+)" _ "${_compiler_info}")
   set(UTIL_THREAD_MODEL "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "Target: ([a-z0-9_-]+)" _ "${_compiler_info}")
+  set(UTIL_TARGET "${CMAKE_MATCH_1}")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ - INPUT_FILE /dev/null
+    OUTPUT_VARIABLE _compiler_macros ERROR_QUIET)
+  if(_compiler_macros MATCHES "#define __SEH__ ")
+    set(UTIL_EXCEPTIONS "SEH")
+  elseif(_compiler_macros MATCHES "#define __USING_SJLJ_EXCEPTIONS__ ")
+    set(UTIL_EXCEPTIONS "SJLJ")
+  else()
+    set(UTIL_EXCEPTIONS "DWARF-2 (dw2)")
+  endif()
   string(REGEX MATCH "^[0-9]+" UTIL_COMPILER_MAJOR "${CMAKE_CXX_COMPILER_VERSION}")
   get_filename_component(UTIL_COMPILER_NAME ${CMAKE_CXX_COMPILER} NAME)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/Util-SDK.txt.in ${CMAKE_CURRENT_BINARY_DIR}/Util-SDK.txt
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/Util-SDK.txt DESTINATION . COMPONENT development)
+endif()
+
+# The DLL kit: OrvelUtil.dll in bin/ (stripped, and signed in a signed
+# release, by CPack), libOrvelUtil.dll.a, OrvelUtil.lib and this
+# architecture's OrvelUtil.def (for x86 with the @n of each name) in lib/.
+if(TARGET OrvelUtil)
+  install(TARGETS OrvelUtil
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dll
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dll)
+  install(FILES dll/OrvelUtil.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dll)
+  install(FILES ${PROJECT_BINARY_DIR}/dll/OrvelUtil.def $<TARGET_FILE_DIR:OrvelUtil>/OrvelUtil.lib
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dll)
+  # The text names this architecture's tools and settings (each value one
+  # line: configure_file writes CRLF only at the template's own line ends).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(ORVELUTIL_BITS 64)
+    set(ORVELUTIL_TRIPLE x86_64-w64-mingw32)
+    set(ORVELUTIL_MSVC_TARGET x86_64-pc-windows-msvc)
+    set(ORVELUTIL_MSVC_PROMPT "x64 Native Tools Command Prompt")
+    set(ORVELUTIL_DELPHI_TARGET "Win64")
+    set(ORVELUTIL_DOTNET_TARGET "x64")
+    set(ORVELUTIL_OTHER "OrvelUtil-${PROJECT_VERSION}-win32.zip holds the DLL for 32-bit programs")
+    set(ORVELUTIL_CALLING "64-bit Windows's only one (ORVELUTIL_CALL is empty).")
+  else()
+    set(ORVELUTIL_BITS 32)
+    set(ORVELUTIL_TRIPLE i686-w64-mingw32)
+    set(ORVELUTIL_MSVC_TARGET i686-pc-windows-msvc)
+    set(ORVELUTIL_MSVC_PROMPT "x86 Native Tools Command Prompt")
+    set(ORVELUTIL_DELPHI_TARGET "Win32")
+    set(ORVELUTIL_DOTNET_TARGET "x86")
+    set(ORVELUTIL_OTHER "OrvelUtil-${PROJECT_VERSION}-win64.zip holds the DLL for 64-bit programs")
+    set(ORVELUTIL_CALLING "__stdcall (ORVELUTIL_CALL), as the Windows API's.")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/OrvelUtil.txt.in ${CMAKE_CURRENT_BINARY_DIR}/OrvelUtil.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OrvelUtil.txt DESTINATION . COMPONENT dll)
 endif()

@@ -1,19 +1,41 @@
 # CPack pre-build script: CPack has installed the components into its staging
-# folder and stripped the program. When a signing key is given
-# (ORVEL_SIGN_PFX, ORVEL_SIGN_PASSWORD: see packaging/sign), the program is
-# signed there, before it goes into the ZIP; a copy of the final program is
-# kept beside the packages for the installer.
+# folder and stripped the program and the DLL. When a signing key is given
+# (ORVEL_SIGN_PFX, ORVEL_SIGN_PASSWORD: see packaging/sign), each is signed
+# there, before it goes into its ZIP: INI_Fil.exe (component program, the
+# 64-bit build only) and OrvelUtil.dll (component dll). A copy of the final
+# program is kept beside the packages for the installer.
+cmake_policy(VERSION 3.25)
 set(_exe "${CPACK_TEMPORARY_DIRECTORY}/program/bin/INI_Fil.exe")
-if(NOT EXISTS "${_exe}")
-  message(FATAL_ERROR "cpack-sign: CPack staged no ${_exe}")
-endif()
+set(_dll "${CPACK_TEMPORARY_DIRECTORY}/dll/bin/OrvelUtil.dll")
+set(_signing OFF)
 if(NOT "$ENV{ORVEL_SIGN_PFX}" STREQUAL "")
-  execute_process(COMMAND "${CPACK_ORVEL_PACKAGING_DIR}/sign" "${_exe}" RESULT_VARIABLE _rc)
-  if(NOT _rc EQUAL 0)
-    message(FATAL_ERROR "cpack-sign: signing INI_Fil.exe failed")
-  endif()
-else()
-  message(STATUS "cpack-sign: ORVEL_SIGN_PFX is not set: INI_Fil.exe is NOT signed")
+  set(_signing ON)
 endif()
-file(MAKE_DIRECTORY "${CPACK_PACKAGE_DIRECTORY}")
-file(COPY_FILE "${_exe}" "${CPACK_PACKAGE_DIRECTORY}/INI_Fil.exe")
+
+# file, name in the signature, component
+foreach(_item "${_exe}|Lyng-Orvel oppsettsfil|program" "${_dll}|OrvelUtil|dll")
+  string(REPLACE "|" ";" _item "${_item}")
+  list(GET _item 0 _file)
+  list(GET _item 1 _name)
+  list(GET _item 2 _component)
+  if(NOT _component IN_LIST CPACK_COMPONENTS_ALL)
+    continue()
+  endif()
+  get_filename_component(_base "${_file}" NAME)
+  if(NOT EXISTS "${_file}")
+    message(FATAL_ERROR "cpack-sign: CPack staged no ${_file}")
+  endif()
+  if(_signing)
+    execute_process(COMMAND "${CPACK_ORVEL_PACKAGING_DIR}/sign" -n "${_name}" "${_file}" RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "cpack-sign: signing ${_base} failed")
+    endif()
+  else()
+    message(STATUS "cpack-sign: ORVEL_SIGN_PFX is not set: ${_base} is NOT signed")
+  endif()
+endforeach()
+
+if("program" IN_LIST CPACK_COMPONENTS_ALL)
+  file(MAKE_DIRECTORY "${CPACK_PACKAGE_DIRECTORY}")
+  file(COPY_FILE "${_exe}" "${CPACK_PACKAGE_DIRECTORY}/INI_Fil.exe")
+endif()

@@ -1,28 +1,144 @@
 #!/usr/bin/env bash
-# consumer-test.sh BUILD_DIR SOURCE_DIR
-# Installs the Util SDK (component development) from the Windows build into a temp prefix, builds the small
-# consumer project against it with the same toolchain file, and runs it under
-# Wine: it must start up and print a non-empty active setup file.
+# consumer-test.sh BUILD_DIR SOURCE_DIR TOOLCHAIN_FILE run|link
+# The installed kits of a Windows build, used as their texts tell a suite
+# programmer to use them:
+#   development  installed into a temporary prefix; the consumer project is
+#                built against it with find_package(Util), and the example
+#                program of Util-SDK.txt with the command line given there;
+#   dll          installed into another; exactly the documented files, and
+#                the example prog.c of OrvelUtil.txt built with the mingw-w64
+#                line given there, the DLL copied beside it.
+# Each program must be of the build's architecture and import only Windows's
+# own DLLs (OrvelUtil.dll aside). With `run` they run under Wine: each must
+# start up and print a non-empty active setup file. `link` stops after the
+# build (the 32-bit build: each start of a 32-bit program costs a minute here).
 set -euo pipefail
-build=$(cd "${1:?usage: consumer-test.sh BUILD_DIR SOURCE_DIR}" && pwd)
-source=$(cd "${2:?usage: consumer-test.sh BUILD_DIR SOURCE_DIR}" && pwd)
+usage="usage: consumer-test.sh BUILD_DIR SOURCE_DIR TOOLCHAIN_FILE run|link"
+build=$(cd "${1:?$usage}" && pwd)
+source=$(cd "${2:?$usage}" && pwd)
+toolchain=${3:?$usage}
+mode=${4:?$usage}
+case $mode in run | link) ;; *) echo "$usage" >&2; exit 2 ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-cmake --install "$build" --component development --prefix "$work/prefix" >"$work/install.log" \
+# The architecture from the toolchain file's triple.
+triple=$(sed -n 's/^set(_mingw \([a-z0-9_-]*\))$/\1/p' "$toolchain")
+case $triple in
+  x86_64-w64-mingw32) format=pei-x86-64 arch_text="64-bit Windows (x64)" ;;
+  i686-w64-mingw32) format=pei-i386 arch_text="32-bit Windows (x86)" ;;
+  *) echo "consumer-test: no mingw-w64 triple in $toolchain" >&2; exit 1 ;;
+esac
+
+# A program of the build's architecture that needs no compiler DLLs.
+check_exe() { # EXE ALLOWED_EXTRA_DLL...
+  local exe=$1 dumped dll
+  shift
+  dumped=$("$triple-objdump" -p "$exe") || { fail "$exe: objdump failed"; return; }
+  grep -q "file format $format" <<<"$dumped" || fail "$(basename "$exe"): not $format: $(grep 'file format' <<<"$dumped")"
+  while read -r dll; do
+    case ${dll,,} in
+      kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | msvcrt.dll | ole32.dll | comdlg32.dll) ;;
+      api-ms-win-*.dll) ;;
+      *) [[ " ${*,,} " == *" ${dll,,} "* ]] || fail "$(basename "$exe") imports $dll" ;;
+    esac
+  done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dumped")
+}
+
+run_exe() { # EXE: runs it in the build's Wine prefix, prints its output
+  (cd "$build" && WINE_TEST_PREFIX=${WINE_TEST_PREFIX:-$build/wineprefix} "$source/tools/wine-run" "$@") | tr -d '\r'
+}
+
+expect_setup_file() { # NAME OUTPUT
+  local line
+  line=$(grep '^AktivIniFil=' <<<"$2" || true)
+  if [ -z "$line" ] || [ "$line" = "AktivIniFil=" ]; then
+    fail "$1: no active setup file printed: $2"
+  else
+    echo "ok   $1 ran: $line"
+  fi
+}
+
+# The example of a kit's text: the lines after HEADING, as far as they are
+# indented by INDENT spaces (or blank), without that indentation.
+example() { # TEXT HEADING INDENT
+  tr -d '\r' <"$1" | awk -v heading="$2" -v indent="$3" '
+    BEGIN { for (i = 0; i < indent; i++) pad = pad " " }
+    $0 == heading { inside = 1; next }
+    !inside { next }
+    /^ *$/ { if (started) blanks = blanks "\n"; next }
+    substr($0, 1, indent) == pad { printf "%s", blanks; blanks = ""; started = 1; print substr($0, indent + 1); next }
+    { exit }'
+}
+
+# --- development: the C++ static library -------------------------------
+sdk=$work/sdk
+cmake --install "$build" --component development --prefix "$sdk" >"$work/install.log" \
   || { cat "$work/install.log"; exit 1; }
+text=$sdk/Util-SDK.txt
+head -n 1 "$text" | grep -qF "for $arch_text" || fail "Util-SDK.txt does not name $arch_text: $(head -n 1 "$text")"
+
 # A cross build finds target packages only under its roots: the prefix is one.
 cmake -S "$source/tests/install/consumer" -B "$work/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_FIND_ROOT_PATH="$work/prefix" -DCMAKE_BUILD_TYPE=MinSizeRel >"$work/configure.log" 2>&1 \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_FIND_ROOT_PATH="$sdk" -DCMAKE_BUILD_TYPE=MinSizeRel >"$work/configure.log" 2>&1 \
   || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+check_exe "$work/build/consumer.exe"
+echo "ok   consumer.exe built with find_package(Util)"
 
-# From the main build folder, so the run uses its Wine prefix.
-output=$(cd "$build" && WINE_TEST_PREFIX="$build/wineprefix" "$source/tools/wine-run" "$work/build/consumer.exe")
-echo "$output"
-line=$(printf '%s\n' "$output" | tr -d '\r' | grep '^AktivIniFil=' || true)
-if [ -z "$line" ] || [ "$line" = "AktivIniFil=" ]; then
-  echo "consumer-test: no active setup file printed" >&2
-  exit 1
+# The text's own program and command line, run as written in the kit's folder.
+example "$text" "A program (prog.cpp):" 2 >"$sdk/prog.cpp"
+command=$(tr -d '\r' <"$text" | grep -E "^  $triple-g\+\+-posix .*prog\.cpp" | sed 's/^  //' || true)
+if [ -z "$command" ] || ! grep -q 'LoadSuiteSettings' "$sdk/prog.cpp"; then
+  fail "Util-SDK.txt gives no $triple-g++-posix command line or no example program"
+elif ! (cd "$sdk" && eval "$command") >"$work/sdk-prog.log" 2>&1; then
+  cat "$work/sdk-prog.log"; fail "Util-SDK.txt's command line does not build its example: $command"
+else
+  check_exe "$sdk/prog.exe"
+  echo "ok   Util-SDK.txt's example built with: $command"
 fi
+
+# --- dll: OrvelUtil.dll and its kit --------------------------------------
+kit=$work/kit
+cmake --install "$build" --component dll --prefix "$kit" >"$work/install-dll.log" \
+  || { cat "$work/install-dll.log"; exit 1; }
+expected="OrvelUtil.txt bin/OrvelUtil.dll include/OrvelUtil.h lib/OrvelUtil.def lib/OrvelUtil.lib lib/libOrvelUtil.dll.a"
+found=$(cd "$kit" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$found" = "$expected" ] || fail "the dll component installs: $found; expected: $expected"
+text=$kit/OrvelUtil.txt
+head -n 1 "$text" | grep -qF "for $arch_text" || fail "OrvelUtil.txt does not name $arch_text: $(head -n 1 "$text")"
+! grep -qv $'\r$' "$text" || fail "OrvelUtil.txt has lines without CRLF: $(grep -nv $'\r$' "$text" | head -n 3)"
+if [ "$format" = pei-i386 ]; then
+  grep -q '@[0-9]' "$kit/lib/OrvelUtil.def" || fail "the 32-bit OrvelUtil.def has no @n names"
+else
+  ! grep -q '@[0-9]' "$kit/lib/OrvelUtil.def" || fail "the 64-bit OrvelUtil.def has @n names"
+fi
+check_exe "$kit/bin/OrvelUtil.dll"
+
+example "$text" "prog.c:" 4 >"$kit/prog.c"
+command=$(tr -d '\r' <"$text" | grep -E "^    $triple-gcc .*prog\.c" | sed 's/^    //' || true)
+if [ -z "$command" ] || ! grep -q 'OrvelUtil_AktivIniFil' "$kit/prog.c"; then
+  fail "OrvelUtil.txt gives no $triple-gcc command line or no example program"
+elif ! (cd "$kit" && eval "$command") >"$work/kit-prog.log" 2>&1; then
+  cat "$work/kit-prog.log"; fail "OrvelUtil.txt's command line does not build its example: $command"
+else
+  check_exe "$kit/prog.exe" OrvelUtil.dll
+  imports=$("$triple-objdump" -p "$kit/prog.exe" | sed -n 's/^\s*DLL Name: //p')
+  grep -qx 'OrvelUtil.dll' <<<"$imports" || fail "prog.exe does not import OrvelUtil.dll: $imports"
+  cp "$kit/bin/OrvelUtil.dll" "$kit/"
+  echo "ok   OrvelUtil.txt's example built with: $command"
+fi
+
+if [ "$mode" = run ] && [ "$failures" -eq 0 ]; then
+  expect_setup_file consumer.exe "$(run_exe "$work/build/consumer.exe")"
+  expect_setup_file "Util-SDK.txt's example" "$(run_exe "$sdk/prog.exe")"
+  output=$(run_exe "$kit/prog.exe")
+  expect_setup_file "OrvelUtil.txt's example" "$output"
+  grep -qE '^ForInst=-?[0-9]+$' <<<"$output" || fail "OrvelUtil.txt's example printed no ForInst: $output"
+elif [ "$mode" = link ]; then
+  echo "built and linked only; not run (32-bit programs start slowly under emulation here)"
+fi
+[ "$failures" -eq 0 ]

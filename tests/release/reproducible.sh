@@ -2,9 +2,11 @@
 # reproducible.sh SOURCE_DIR WORK_DIR
 # Releases the current commit in two clean clones at different paths, signed
 # with a throwaway self-signed code-signing certificate made here, and checks
-# that both give the same bytes (the program, the ZIPs, the installer and the
-# checksums), that the checksums hold and that the signatures verify and name
-# the program, with the commit's time as signing time.
+# that both give the same bytes (the program, the DLLs, the ZIPs, the
+# installer and the checksums), that the checksums hold, that each ZIP holds
+# what it should (the SDK and DLL ZIPs in one folder named as the archive),
+# and that the signatures verify and name the file, with the commit's time as
+# signing time.
 # Only committed work is released: the clones are of HEAD.
 set -euo pipefail
 source=$(cd "${1:?usage: reproducible.sh SOURCE_DIR WORK_DIR}" && pwd)
@@ -54,7 +56,8 @@ if grep -qF -- "$ORVEL_SIGN_PASSWORD" "$one.log" "$two.log"; then
 fi
 
 version=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-files=("INI_Fil-$version-win64.zip" "INI_Fil-$version-win64.msi" "Util-$version-win64-sdk.zip" SHA256SUMS)
+files=("INI_Fil-$version-win64.zip" "INI_Fil-$version-win64.msi" "Util-$version-win64-sdk.zip"
+       "Util-$version-win32-sdk.zip" "OrvelUtil-$version-win64.zip" "OrvelUtil-$version-win32.zip" SHA256SUMS)
 for f in "${files[@]}"; do
   if [ ! -f "$one/dist/$f" ]; then
     fail "dist/$f missing"
@@ -64,28 +67,72 @@ for f in "${files[@]}"; do
     fail "$f differs: $(cmp "$one/dist/$f" "$two/dist/$f" || true)"
   fi
 done
-[ "$(ls "$one/dist" | wc -l)" -eq 4 ] || fail "dist/ holds other files: $(ls "$one/dist")"
+[ "$(ls "$one/dist" | wc -l)" -eq "${#files[@]}" ] || fail "dist/ holds other files: $(ls "$one/dist")"
+[ "$(wc -l <"$one/dist/SHA256SUMS")" -eq $((${#files[@]} - 1)) ] || fail "SHA256SUMS does not list every file: $(cat "$one/dist/SHA256SUMS")"
 (cd "$one/dist" && sha256sum --quiet -c SHA256SUMS) && ok "SHA256SUMS holds" || fail "SHA256SUMS does not hold"
 
 exe=$work/INI_Fil.exe
 unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe >"$exe"
 unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe | cmp -s - "$exe" \
   && ok "INI_Fil.exe: same bytes" || fail "INI_Fil.exe differs"
-listing=$(unzip -Z1 "$one/dist/INI_Fil-$version-win64.zip")
-grep -qx "README.txt" <<<"$listing" || fail "no README.txt in the program ZIP: $listing"
-listing=$(unzip -Z1 "$one/dist/Util-$version-win64-sdk.zip")
-grep -qx "lib/cmake/Util/UtilConfig.cmake" <<<"$listing" || fail "no UtilConfig.cmake in the SDK: $listing"
-if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe"; then
+# Each ZIP's files (directory entries aside): the program's at its root, the
+# others under one folder named as the archive.
+zip_files() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
+expect_zip() { # ZIP TOP_FOLDER(or -) FILE...
+  local zip=$1 top=$2 expected listing
+  shift 2
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  [ "$top" = - ] || expected=$(printf '%s\n' "$@" | sed "s|^|$top/|" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  listing=$(zip_files "$one/dist/$zip")
+  if [ "$listing" != "$expected" ]; then
+    fail "$zip holds: $listing; expected: $expected"
+  elif [ "$top" != - ] && [ "$(unzip -Z1 "$one/dist/$zip" | cut -d/ -f1 | sort -u)" != "$top" ]; then
+    fail "$zip has more than the one top folder $top"
+  else
+    ok "$zip: the expected files, $([ "$top" = - ] && echo "at its root" || echo "in $top/ alone")"
+  fi
+}
+expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.exe
+headers=(include/config/Util.h $(cd "$one/platform" && ls *.h | sed 's|^|include/platform/|'))
+for arch in win64 win32; do
+  expect_zip "Util-$version-$arch-sdk.zip" "Util-$version-$arch-sdk" Util-SDK.txt "${headers[@]}" \
+    lib/libUtil.a lib/libPlatform.a lib/cmake/Util/UtilConfig.cmake lib/cmake/Util/UtilConfigVersion.cmake \
+    lib/cmake/Util/UtilTargets.cmake lib/cmake/Util/UtilTargets-minsizerel.cmake
+  expect_zip "OrvelUtil-$version-$arch.zip" "OrvelUtil-$version-$arch" OrvelUtil.txt bin/OrvelUtil.dll \
+    include/OrvelUtil.h lib/OrvelUtil.def lib/OrvelUtil.lib lib/libOrvelUtil.dll.a
+done
+
+# The texts name their architecture; the DLLs and import libraries are of it.
+declare -A arch_text=([win64]="64-bit Windows (x64)" [win32]="32-bit Windows (x86)")
+declare -A pe_format=([win64]=pei-x86-64 [win32]=pei-i386)
+for arch in win64 win32; do
+  for text in "Util-$version-$arch-sdk/Util-SDK.txt" "OrvelUtil-$version-$arch/OrvelUtil.txt"; do
+    zip=${text%%/*}.zip
+    first=$(unzip -p "$one/dist/$zip" "$text" | head -n 1 | tr -d '\r')
+    [[ $first == *"for ${arch_text[$arch]}" ]] || fail "$text does not name ${arch_text[$arch]}: $first"
+  done
+  dll=$work/OrvelUtil-$arch.dll
+  unzip -p "$one/dist/OrvelUtil-$version-$arch.zip" "OrvelUtil-$version-$arch/bin/OrvelUtil.dll" >"$dll"
+  unzip -p "$two/dist/OrvelUtil-$version-$arch.zip" "OrvelUtil-$version-$arch/bin/OrvelUtil.dll" | cmp -s - "$dll" \
+    && ok "OrvelUtil.dll ($arch): same bytes ($(stat -c %s "$dll") bytes)" || fail "OrvelUtil.dll ($arch) differs"
+  format=$(objdump -a "$dll" | sed -n 's/.*file format //p')
+  [ "$format" = "${pe_format[$arch]}" ] || fail "OrvelUtil.dll ($arch) is $format, not ${pe_format[$arch]}"
+done
+
+if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$work"/OrvelUtil-*.dll; then
   fail "a build or source path in the release"
 fi
 
 epoch=$(git -C "$one" log -1 --format=%ct)
 signed_at=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y')
-for f in "$exe" "$one/dist/INI_Fil-$version-win64.msi"; do
+# file|name in its signature
+for item in "$exe|Lyng-Orvel oppsettsfil" "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
+            "$work/OrvelUtil-win64.dll|OrvelUtil" "$work/OrvelUtil-win32.dll|OrvelUtil"; do
+  f=${item%%|*} name=${item#*|}
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/verify.log" 2>&1; then
     fail "$(basename "$f"): the signature does not verify"; cat "$work/verify.log"
-  elif ! grep -q "Text description: Lyng-Orvel oppsettsfil" "$work/verify.log"; then
-    fail "$(basename "$f"): no program name in the signature"
+  elif ! grep -qx "Text description: $name" "$work/verify.log"; then
+    fail "$(basename "$f"): not named \"$name\" in the signature: $(grep 'Text description' "$work/verify.log")"
   elif ! grep -qF "Signing time: $signed_at" "$work/verify.log"; then
     fail "$(basename "$f"): signing time is not the commit's ($signed_at)"; grep "Signing time" "$work/verify.log"
   else
