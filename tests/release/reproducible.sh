@@ -38,10 +38,15 @@ ORVEL_SIGN_PASSWORD=$(cat "$keys/password")
 export ORVEL_SIGN_PASSWORD
 unset SOURCE_DATE_EPOCH
 
+# Both clones are of the one commit that HEAD is now, though others commit
+# while the first release runs.
+commit=$(git -C "$source" rev-parse HEAD)
+echo "releasing $(git -C "$source" log -1 --format='%h %s' "$commit" | cut -c1-72)"
 clones=("$work/a/clone" "$work/second/place/another-clone")
 for clone in "${clones[@]}"; do
   mkdir -p "$(dirname "$clone")"
-  git clone -q "$source" "$clone"
+  git clone -q --no-checkout "$source" "$clone"
+  git -C "$clone" checkout -q --detach "$commit"
   started=$(date +%s)
   if ! "$clone/tools/release" >"$clone.log" 2>&1; then
     cat "$clone.log"
@@ -131,7 +136,7 @@ for item in "$exe|Lyng-Orvel oppsettsfil" "$one/dist/INI_Fil-$version-win64.msi|
   f=${item%%|*} name=${item#*|}
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/verify.log" 2>&1; then
     fail "$(basename "$f"): the signature does not verify"; cat "$work/verify.log"
-  elif ! grep -qx "Text description: $name" "$work/verify.log"; then
+  elif ! grep -qxE "\s*Text description: $name" "$work/verify.log"; then
     fail "$(basename "$f"): not named \"$name\" in the signature: $(grep 'Text description' "$work/verify.log")"
   elif ! grep -qF "Signing time: $signed_at" "$work/verify.log"; then
     fail "$(basename "$f"): signing time is not the commit's ($signed_at)"; grep "Signing time" "$work/verify.log"
