@@ -1,0 +1,141 @@
+"""Fixtures of the DLL's tests under Wine: those of the end-to-end tests
+(tests/e2e/conftest.py: Wine, the registry, the program and uia), the DLL's
+programs from the command line, and Software\\Orvel set aside for the
+session and put back afterwards.
+
+CTest runs each module, e.g.
+
+    pytest-3 tests/dll/test_c_client.py --build=build/windows --dll=... --c-client=...
+"""
+
+import importlib.util
+import re
+import shutil
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+E2E = Path(__file__).resolve().parents[1] / "e2e"
+sys.path.insert(0, str(E2E))
+
+from helpers import HKCU, HKLM, KEY  # noqa: E402
+
+_spec = importlib.util.spec_from_file_location("e2e_conftest", E2E / "conftest.py")
+e2e = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(e2e)
+
+# The end-to-end tests' fixtures, as this folder's own.
+build, exe, uia_exe, suite_program, shots = e2e.build, e2e.exe, e2e.uia_exe, e2e.suite_program, e2e.shots
+display, wine, desktop, registry, folders = e2e.display, e2e.wine, e2e.desktop, e2e.registry, e2e.folders
+uia, program = e2e.uia, e2e.program
+pytest_sessionfinish = e2e.pytest_sessionfinish
+
+
+def pytest_addoption(parser):
+    e2e.pytest_addoption(parser)
+    group = parser.getgroup("dll", "OrvelUtil.dll under Wine")
+    group.addoption("--dll", help="OrvelUtil.dll of this build")
+    group.addoption("--c-client", help="the C client of this build (CClient.c)")
+    group.addoption("--probe", help="StartupProbe.exe of this build: the start-up in C++")
+    group.addoption("--msvc-client", help="the client built for MSVC's ABI (MsvcClient.c)")
+    group.addoption("--dynamic-client", help="the client that loads the DLL itself (DynamicClient.c)")
+    group.addoption("--x86-build", help="the 32-bit build's folder (build/windows-x86), for its DLL and C client")
+
+
+def given(request, name):
+    value = request.config.getoption(name)
+    if not value:
+        pytest.fail("%s is not given" % name)
+    return Path(value).resolve()
+
+
+@pytest.fixture(scope="session")
+def dll(request):
+    return given(request, "--dll")
+
+
+@pytest.fixture(scope="session")
+def x86_build(request):
+    value = request.config.getoption("--x86-build")
+    return Path(value).resolve() if value else None
+
+
+@pytest.fixture(scope="module")
+def suite_key_aside(wine, registry):
+    """Software\\Orvel under both roots (32-bit view) as it was before the
+    module, put back afterwards: exported to files, then imported again."""
+    saved = {}
+    folder = Path(tempfile.mkdtemp(prefix="orvel-key-"))
+    try:
+        for root in (HKLM, HKCU):
+            target = folder / (root + ".reg")
+            rc, _ = wine.run("reg", "export", "%s\\%s" % (root, KEY), "Z:" + str(target).replace("/", "\\"),
+                             "/reg:32", "/y")
+            if rc == 0 and target.exists():
+                saved[root] = target.read_bytes()
+            elif registry.query(root) is not None:
+                pytest.fail("cannot set %s\\%s aside: reg export failed" % (root, KEY))
+        yield registry
+    finally:
+        for root in (HKLM, HKCU):
+            registry.delete(root, "32")
+        for root, content in saved.items():
+            target = folder / (root + ".restore.reg")
+            target.write_bytes(content)
+            rc, _ = wine.run("reg", "import", "Z:" + str(target).replace("/", "\\"), "/reg:32")
+            if rc != 0:
+                print("cannot put %s\\%s back: %r" % (root, KEY, wine.last_error))
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def escape(value):
+    """A client's argument (bytes, or a str of one character a byte): every
+    byte outside printable ASCII, and the backslash, as \\xHH."""
+    if isinstance(value, str):
+        value = value.encode("latin-1")
+    return "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C else "\\x%02X" % b for b in value)
+
+
+def unescape(line):
+    """A client's output line (bytes, each byte outside printable ASCII as
+    \\xHH) as a str of the bytes it stands for, one character a byte."""
+    return re.sub(rb"\\x([0-9A-Fa-f]{2})", lambda m: bytes([int(m.group(1), 16)]), line).decode("latin-1")
+
+
+class Client:
+    """One of the DLL's programs in a program folder of the prefix's drive
+    C:, with OrvelUtil.dll beside it, under the name of a suite program."""
+
+    def __init__(self, wine, exe, dll, folder, name):
+        self.wine = wine
+        self.folder = Path(folder)
+        self.path = "C:\\" + str(self.folder.relative_to(wine.drive_c)).replace("/", "\\") + "\\" + name
+        self.folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(exe, self.folder / name)
+        if dll:
+            shutil.copy2(dll, self.folder / "OrvelUtil.dll")
+
+    def run(self, *arguments, timeout=120):
+        """(exit code, output lines unescaped); the time it took goes to the log."""
+        started = time.monotonic()
+        rc, out = self.wine.run(self.path, *(escape(a) for a in arguments), timeout=timeout)
+        print("%s: %.1f s, exit code %d" % (self.path, time.monotonic() - started, rc))
+        return rc, [unescape(line.rstrip(b"\r")) for line in out.split(b"\n") if line.rstrip(b"\r")]
+
+
+GLOBALS = ("AktivIniFil", "ToolsIniFil", "ExeKatalog", "DataKatalog", "TestModus", "SysExt", "ForInst", "Firma")
+
+
+def globals_of(lines):
+    """The eight settings from "Name=value" lines, and the other lines."""
+    found, rest = {}, []
+    for line in lines:
+        name, equals, value = line.partition("=")
+        if equals and name in GLOBALS:
+            found[name] = value
+        else:
+            rest.append(line)
+    return found, rest
