@@ -11,6 +11,7 @@ CTest runs each module, e.g.
 import importlib.util
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -21,7 +22,7 @@ import pytest
 E2E = Path(__file__).resolve().parents[1] / "e2e"
 sys.path.insert(0, str(E2E))
 
-from helpers import HKCU, HKLM, KEY  # noqa: E402
+from helpers import HKCU, HKLM, KEY, TOOLS  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("e2e_conftest", E2E / "conftest.py")
 e2e = importlib.util.module_from_spec(_spec)
@@ -119,11 +120,26 @@ class Client:
             shutil.copy2(dll, self.folder / "OrvelUtil.dll")
 
     def run(self, *arguments, timeout=120):
-        """(exit code, output lines unescaped); the time it took goes to the log."""
+        """(exit code, output lines unescaped); the time it took goes to the
+        log. A program that does not end in time is ended, and the test fails
+        with what it had printed."""
         started = time.monotonic()
-        rc, out = self.wine.run(self.path, *(escape(a) for a in arguments), timeout=timeout)
-        print("%s: %.1f s, exit code %d" % (self.path, time.monotonic() - started, rc))
-        return rc, [unescape(line.rstrip(b"\r")) for line in out.split(b"\n") if line.rstrip(b"\r")]
+        with tempfile.TemporaryFile() as out:
+            process = subprocess.Popen([str(TOOLS / "wine"), self.path, *(escape(a) for a in arguments)],
+                                       stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                       env=self.wine.env)
+            try:
+                rc = process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                rc = None
+            out.seek(0)
+            lines = [unescape(line.rstrip(b"\r")) for line in out.read().split(b"\n") if line.rstrip(b"\r")]
+        print("%s: %.1f s, exit code %s" % (self.path, time.monotonic() - started, rc))
+        if rc is None:
+            pytest.fail("%s did not end within %d s; it printed:\n%s" % (self.path, timeout, "\n".join(lines)))
+        return rc, lines
 
 
 GLOBALS = ("AktivIniFil", "ToolsIniFil", "ExeKatalog", "DataKatalog", "TestModus", "SysExt", "ForInst", "Firma")

@@ -81,11 +81,20 @@ def reader_files(setup_file, other, **program):
     }
 
 
-def reader_commands(setup_file, other):
+def emulated_x86():
+    """Whether 32-bit programs run through qemu's emulator (tools/install-deps
+    registers it where the kernel runs none). There two threads of a 32-bit
+    Wine program that read a profile file at once end the emulator with a
+    segmentation fault, with or without the DLL."""
+    entry = Path("/proc/sys/fs/binfmt_misc/qemu-i386")
+    return entry.exists() and entry.read_text().startswith("enabled")
+
+
+def reader_commands(setup_file, other, threads=True):
     """(command, the lines it prints); the two threads come first, while the
     start-up has not run."""
-    return [
-        (["threads", "Program", "Navn", "200"], ["threads=%s|Lyng\xe5s" % setup_file]),
+    both = [(["threads", "Program", "Navn", "200"], ["threads=%s|Lyng\xe5s" % setup_file])]
+    return (both if threads else []) + [
         (["profile", other, "Seksjon", "N\xf8kkel", "fb"], ["profile=verdi"]),
         (["profile", other, "Seksjon", "Mangler", "fb"], ["profile=fb"]),
         (["profile", other + ".borte", "Seksjon", "N\xf8kkel", "fb"], ["profile=fb"]),
@@ -256,7 +265,7 @@ def test_both_architectures_see_what_lagre_saved(wine, suite_key_aside, registry
         cxx, _ = globals_of(lines)
         assert cxx["AktivIniFil"] == lab
         # The 32-bit client does all it checks in this one run.
-        commands = reader_commands(lab, other) if arch == "x86" else []
+        commands = reader_commands(lab, other, threads=not emulated_x86()) if arch == "x86" else []
         arguments, expected_lines = flatten(commands)
         rc, lines = Client(wine, exe, library, folder, "Demo.exe").run(*arguments, "globals", timeout=400)
         got, rest = globals_of(lines)
