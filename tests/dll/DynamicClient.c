@@ -241,6 +241,17 @@ int main(void) {
   }
 
 #if defined(__i386__)
+  /* The stub itself: a __cdecl function (the C runtime's abs) leaves its one
+   * argument on the stack, a __stdcall one (KERNEL32's Sleep) none. */
+  {
+    const DWORD argument = 0;
+    const int cdeclLeft = StackLeftOver(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "abs"), &argument, 1);
+    const int stdcallLeft = StackLeftOver(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep"), &argument, 1);
+    if (cdeclLeft != 4 || stdcallLeft != 0) {
+      sprintf(detail, "abs left %d bytes, Sleep %d", cdeclLeft, stdcallLeft);
+      Fail("the stack stub", detail);
+    }
+  }
   SetArguments();
   for (i = 0; i < EXPORTS; ++i) {
     for (round = 0; round < 100; ++round) {
