@@ -345,7 +345,7 @@ TEST(FileSystem, OnlyAnExistingFileExists) {
 TEST(FileSystem, ProgramPathIsThisProgramsFile) {
   Platform::FileSystem& files = *Platform::Current().files;
   const std::string path = files.ProgramPath();
-  const std::string name = "\\win32_services_tests.exe";
+  const std::string name = std::string("\\") + TEST_PROGRAM_NAME;
   ASSERT_GT(path.size(), name.size());
   EXPECT_EQ(path.substr(path.size() - name.size()), name);
   EXPECT_EQ(path[1], ':') << path;
