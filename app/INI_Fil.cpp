@@ -1,5 +1,4 @@
 // The program's entry: the shared configuration first, then the window.
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -20,18 +19,6 @@ void ReportFailure(Platform::WindowHandle owner, const std::string& message) {
 }
 
 }  // namespace
-
-#if defined(__GLIBCXX__)
-// What std::terminate runs. The library's own handler first writes the
-// exception's type to the standard error, which a windowed program does not
-// have; with its name demangler and the printf it uses, that is some 70 KB of
-// the program's 235, loaded at every start and never run. The end is the same.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() {
-  std::abort();
-}
-}  // namespace __gnu_cxx
-#endif
 
 int INI_Fil() {
   Util::LoadSuiteSettings();

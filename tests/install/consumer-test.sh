@@ -73,6 +73,27 @@ example() { # TEXT HEADING INDENT
     { exit }'
 }
 
+# Builds the example SOURCE of a kit's TEXT in FOLDER with the text's own
+# command line for it (the line, indented as the example, that runs COMPILER
+# on SOURCE); the example must call NEEDLE. True when it built.
+build_example() { # FOLDER TEXT HEADING INDENT SOURCE COMPILER NEEDLE
+  local folder=$1 text=$2 heading=$3 indent=$4 program=$5 compiler=$6 needle=$7 name command pad pattern
+  name=$(basename "$text")
+  pad=$(printf '%*s' "$indent" '')
+  pattern="^$pad$(sed 's/[.+]/\\&/g' <<<"$compiler") .*$(sed 's/[.+]/\\&/g' <<<"$program")"
+  example "$text" "$heading" "$indent" >"$folder/$program"
+  command=$(tr -d '\r' <"$text" | grep -E "$pattern" | sed "s/^$pad//" || true)
+  if [ -z "$command" ] || ! grep -q "$needle" "$folder/$program"; then
+    fail "$name gives no $compiler command line or no example program"
+  elif ! (cd "$folder" && eval "$command") >"$work/$name.log" 2>&1; then
+    cat "$work/$name.log"; fail "$name's command line does not build its example: $command"
+  else
+    echo "ok   $name's example built with: $command"
+    return 0
+  fi
+  return 1
+}
+
 # --- development: the C++ static library -------------------------------
 sdk=$work/sdk
 cmake --install "$build" --component development --prefix "$sdk" >"$work/install.log" \
@@ -90,15 +111,8 @@ check_exe "$work/build/consumer.exe"
 echo "ok   consumer.exe built with find_package(Util)"
 
 # The text's own program and command line, run as written in the kit's folder.
-example "$text" "A program (prog.cpp):" 2 >"$sdk/prog.cpp"
-command=$(tr -d '\r' <"$text" | grep -E "^  $triple-g\+\+-posix .*prog\.cpp" | sed 's/^  //' || true)
-if [ -z "$command" ] || ! grep -q 'LoadSuiteSettings' "$sdk/prog.cpp"; then
-  fail "Util-SDK.txt gives no $triple-g++-posix command line or no example program"
-elif ! (cd "$sdk" && eval "$command") >"$work/sdk-prog.log" 2>&1; then
-  cat "$work/sdk-prog.log"; fail "Util-SDK.txt's command line does not build its example: $command"
-else
+if build_example "$sdk" "$text" "A program (prog.cpp):" 2 prog.cpp "$triple-g++-posix" LoadSuiteSettings; then
   check_exe "$sdk/prog.exe"
-  echo "ok   Util-SDK.txt's example built with: $command"
 fi
 
 # --- dll: OrvelUtil.dll and its kit --------------------------------------
@@ -118,18 +132,11 @@ else
 fi
 check_exe "$kit/bin/OrvelUtil.dll"
 
-example "$text" "prog.c:" 4 >"$kit/prog.c"
-command=$(tr -d '\r' <"$text" | grep -E "^    $triple-gcc .*prog\.c" | sed 's/^    //' || true)
-if [ -z "$command" ] || ! grep -q 'OrvelUtil_AktivIniFil' "$kit/prog.c"; then
-  fail "OrvelUtil.txt gives no $triple-gcc command line or no example program"
-elif ! (cd "$kit" && eval "$command") >"$work/kit-prog.log" 2>&1; then
-  cat "$work/kit-prog.log"; fail "OrvelUtil.txt's command line does not build its example: $command"
-else
+if build_example "$kit" "$text" "prog.c:" 4 prog.c "$triple-gcc" OrvelUtil_AktivIniFil; then
   check_exe "$kit/prog.exe" OrvelUtil.dll
   imports=$("$triple-objdump" -p "$kit/prog.exe" | sed -n 's/^\s*DLL Name: //p')
   grep -qx 'OrvelUtil.dll' <<<"$imports" || fail "prog.exe does not import OrvelUtil.dll: $imports"
   cp "$kit/bin/OrvelUtil.dll" "$kit/"
-  echo "ok   OrvelUtil.txt's example built with: $command"
 fi
 
 if [ "$mode" = run ] && [ "$failures" -eq 0 ]; then
