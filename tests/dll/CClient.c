@@ -177,12 +177,24 @@ static BOOL CALLBACK CloseBox(HWND window, LPARAM unused) {
   return TRUE;
 }
 
+static volatile LONG closing = 1;
+
 static DWORD WINAPI BoxCloser(LPVOID unused) {
   (void)unused;
-  while (EnumWindows(CloseBox, 0)) {
+  while (InterlockedCompareExchange(&closing, 1, 1) == 1 && EnumWindows(CloseBox, 0)) {
     Sleep(50);
   }
   return 0;
+}
+
+/* Ends the box closer, then gives `code`: Wine may end a process whose other
+   thread is inside a call to the window system with SIGKILL rather than
+   with its exit code. */
+static int Finish(HANDLE closer, int code) {
+  InterlockedExchange(&closing, 0);
+  WaitForSingleObject(closer, 10000);
+  CloseHandle(closer);
+  return code;
 }
 
 /* --- two threads at once */
@@ -282,8 +294,9 @@ static int Arguments(int argc, char** argv, int at, int count) {
 
 int main(int argc, char** argv) {
   int at;
+  HANDLE closer;
   setvbuf(stdout, NULL, _IONBF, 0);
-  CloseHandle(CreateThread(NULL, 0, BoxCloser, NULL, 0, NULL));
+  closer = CreateThread(NULL, 0, BoxCloser, NULL, 0, NULL);
   for (at = 1; at < argc; ++at) {
     const char* command = argv[at];
     struct Call call;
@@ -318,7 +331,7 @@ int main(int argc, char** argv) {
     } else if (strcmp(command, "decode") == 0) {
       if (++at >= argc) {
         Fail(command, "too few arguments");
-        return 2;
+        return Finish(closer, 2);
       }
       call.kind = GIVE_DECODE;
       call.a[0] = argv[at];
@@ -337,8 +350,8 @@ int main(int argc, char** argv) {
       Threads(argv[at - 2], argv[at - 1], atoi(argv[at]));
     } else {
       Fail("unknown command", command);
-      return 2;
+      return Finish(closer, 2);
     }
   }
-  return failed;
+  return Finish(closer, failed);
 }

@@ -71,9 +71,11 @@ def packages(work, exe, icon, version):
 
 @pytest.fixture(scope="session")
 def display(build):
-    """The Wine tests' shared display, else $DISPLAY."""
-    if (build / "xvfb.display").exists():
-        return (build / "xvfb.display").read_text().strip()
+    """The end-to-end tests' display (their desktop's), else the Wine tests'
+    shared one, else $DISPLAY."""
+    for folder in (build / "e2e-display", build):
+        if (folder / "xvfb.display").exists():
+            return (folder / "xvfb.display").read_text().strip()
     if os.environ.get("DISPLAY"):
         return os.environ["DISPLAY"]
     pytest.fail("no display: start one with tools/xvfb start %s" % build)
