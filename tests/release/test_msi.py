@@ -335,8 +335,8 @@ def test_no_script_engine_needed(machine, packages, engines):
     assert pc.runs_scripts(msi1) == (REFUSED, ENGINES[engines] is None)
     assert not pc.installed_exe.exists()
 
-    # Refused values: nothing installed.
-    for inifil, reason in REFUSED_VALUES:
+    # Refused values, and one far longer (the check reads it whole): nothing installed.
+    for inifil, reason in REFUSED_VALUES + [("C:\\" + "x" * 39997, REFUSED_VALUES[1][1])]:
         assert pc.refusal("/i", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
         assert not pc.installed_exe.exists()
         assert pc.views() == (None, None)
