@@ -73,7 +73,7 @@ extern "C" __declspec(dllexport) UINT __stdcall IniFilCheck(MSIHANDLE install) {
   }
   wchar_t text[8] = {};
   const char* ascii = IniFilProperty::FaultText(fault);
-  for (int i = 0; ascii[i] != '\0' && i < 7; ++i) {
+  for (int i = 0; i < 7 && ascii[i] != '\0'; ++i) {
     text[i] = static_cast<wchar_t>(ascii[i]);
   }
   return MsiSetPropertyW(install, FaultProperty, text) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
