@@ -1,9 +1,9 @@
-"""Fixtures of the installer's tests: packages of the build's INI_Fil.exe,
-made with packaging/make-msi, installed under Wine with msiexec.
+"""Fixtures of the installer's tests: packages of the build's INI_Fil.exe
+and IniFilCheck.dll, made with packaging/make-msi, installed under Wine with msiexec.
 
     pytest-3 tests/release/test_msi.py --build=build/windows
 
-The program, its icon, uia and the version default to their places in the
+The program, its icon, the custom action, uia and the version default to their places in the
 build folder. The Wine helpers are those of the end-to-end tests.
 """
 
@@ -28,6 +28,8 @@ def pytest_addoption(parser):
                     help="the windows preset's build folder (default: build/windows)")
     group.addoption("--exe", help="INI_Fil.exe (default: BUILD/app/INI_Fil.exe)")
     group.addoption("--icon", help="the program's icon (default: BUILD/app/MAINICON.ico)")
+    group.addoption("--check-dll", dest="check_dll",
+                    help="the installer's custom action (default: BUILD/packaging/customaction/IniFilCheck.dll)")
     group.addoption("--uia", help="uia.exe (default: BUILD/tests/e2e/uia.exe)")
     group.addoption("--product-version", dest="product_version",
                     help="the project's version (default: from BUILD/CMakeCache.txt)")
@@ -36,6 +38,11 @@ def pytest_addoption(parser):
 @pytest.fixture(scope="session")
 def icon(request, build):
     return option_path(request, "--icon", build / "app" / "MAINICON.ico")
+
+
+@pytest.fixture(scope="session")
+def check_dll(request, build):
+    return option_path(request, "--check-dll", build / "packaging" / "customaction" / "IniFilCheck.dll")
 
 
 @pytest.fixture(scope="session")
@@ -57,14 +64,14 @@ def work(build):
 
 
 @pytest.fixture(scope="session")
-def packages(work, exe, icon, version):
+def packages(work, exe, icon, check_dll, version):
     """Three packages of the program: the project's version and two higher ones."""
     major, minor, patch = (int(x) for x in version.split("."))
     result = []
     for v in (version, "%d.%d.%d" % (major, minor, patch + 1), "%d.%d.%d" % (major, minor, patch + 2)):
         msi = work / ("INI_Fil-%s.msi" % v)
-        subprocess.run([str(SOURCE / "packaging" / "make-msi"), v, str(exe), str(icon), str(msi)], check=True,
-                       stderr=subprocess.DEVNULL)
+        subprocess.run([str(SOURCE / "packaging" / "make-msi"), v, str(exe), str(icon), str(check_dll), str(msi)],
+                       check=True, stderr=subprocess.DEVNULL)
         result.append((v, msi))
     return result
 

@@ -3,10 +3,11 @@
 # Releases the current commit in two clean clones at different paths, signed
 # with a throwaway self-signed code-signing certificate made here, and checks
 # that both give the same bytes (the program, the DLLs, the ZIPs, the
-# installer and the checksums), that the checksums hold, that each ZIP holds
-# what it should (the SDK and DLL ZIPs in one folder named as the archive),
-# and that the signatures verify and name the file, with the commit's time as
-# signing time.
+# installer with its custom action DLL, and the checksums), that the
+# checksums hold, that each ZIP holds what it should (the SDK and DLL ZIPs in
+# one folder named as the archive), and that the signatures (the custom
+# action's in the installer too) verify and name the file, with the commit's
+# time as signing time.
 # Only committed work is released: the clones are of HEAD.
 set -euo pipefail
 source=$(cd "${1:?usage: reproducible.sh SOURCE_DIR WORK_DIR}" && pwd)
@@ -125,7 +126,12 @@ for arch in win64 win32; do
   [ "$format" = "${pe_format[$arch]}" ] || fail "OrvelUtil.dll ($arch) is $format, not ${pe_format[$arch]}"
 done
 
-if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$work"/OrvelUtil-*.dll; then
+# The installer's custom action, as the package carries it.
+check_dll=$work/IniFilCheck.dll
+msiinfo extract "$one/dist/INI_Fil-$version-win64.msi" Binary.IniFilCheck.dll >"$check_dll" \
+  || fail "the installer carries no Binary.IniFilCheck.dll"
+
+if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$work"/OrvelUtil-*.dll "$check_dll"; then
   fail "a build or source path in the release"
 fi
 
@@ -133,7 +139,8 @@ epoch=$(git -C "$one" log -1 --format=%ct)
 signed_at=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y')
 # file|name in its signature
 for item in "$exe|Lyng-Orvel oppsettsfil" "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
-            "$work/OrvelUtil-win64.dll|OrvelUtil" "$work/OrvelUtil-win32.dll|OrvelUtil"; do
+            "$work/OrvelUtil-win64.dll|OrvelUtil" "$work/OrvelUtil-win32.dll|OrvelUtil" \
+            "$check_dll|Lyng-Orvel oppsettsfil"; do
   f=${item%%|*} name=${item#*|}
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/verify.log" 2>&1; then
     fail "$(basename "$f"): the signature does not verify"; cat "$work/verify.log"

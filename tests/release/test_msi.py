@@ -12,6 +12,10 @@ kept). In a fresh prefix: refused values install nothing; an install without
 INIFIL creates no key; a maintenance run with INIFIL writes it, an upgrade
 with INIFIL replaces it, and an uninstall keeps it even when given INIFIL (the
 one product that installed the value would remove it, were it not permanent).
+With Wine's script engines kept from loading (as on a PC whose policy or
+antivirus blocks them) and without: a package with a script custom action
+fails or runs (the proof that the override holds), and ours installs,
+writes, replaces and refuses as ever (nothing in it needs a script engine).
 
 make-msi refuses the versions that Windows Installer cannot compare, and
 writes the program's file version into the package.
@@ -20,6 +24,7 @@ msiexec /f (a repair) is not implemented in Wine; REINSTALL=ALL runs the same
 reinstall of the features.
 """
 
+import copy
 import re
 import shutil
 import subprocess
@@ -52,6 +57,10 @@ REFUSED_VALUES = [
     ("   ", "INIFIL must not be blanks only"),
     (" \t ", "INIFIL must not be blanks only"),
 ]
+
+# WINEDLLOVERRIDES added to the tests' own: the script engines as installed,
+# or kept from loading.
+ENGINES = {"engines as installed": None, "engines disabled": "jscript,vbscript=d"}
 
 
 class Machine:
@@ -91,6 +100,33 @@ class Machine:
         raw = log.read_bytes() if log.exists() else b""
         self.log = raw.decode("utf-16") if raw[:2] == b"\xff\xfe" else raw.decode("cp1252")
         return rc
+
+    def with_dll_overrides(self, overrides):
+        """The same PC, its programs started with more WINEDLLOVERRIDES (or
+        none more, for None)."""
+        wine = copy.copy(self.wine)
+        wine.env = dict(self.wine.env)
+        if overrides:
+            wine.env["WINEDLLOVERRIDES"] += ";" + overrides
+        return Machine(wine)
+
+    def runs_scripts(self, msi):
+        """Whether a script custom action runs here: a copy of the package
+        with one line of JScript first in its execute sequence and an error
+        action after it, which stops every run before anything changes.
+        Gives the exit code and whether the script set its property."""
+        probe = msi.with_name(msi.stem + "-script.msi")
+        shutil.copyfile(msi, probe)
+        subprocess.run(["msibuild", str(probe),
+                        "-q", "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) "
+                              "VALUES ('ScriptProbe', 37, 'Session.Property(\"ScriptProbeRan\") = \"yes\";')",
+                        "-q", "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) "
+                              "VALUES ('ScriptProbeEnd', 19, 'The script probe ends here')",
+                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('ScriptProbe', 20)",
+                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('ScriptProbeEnd', 21)"],
+                       check=True)
+        rc = self.msiexec("/i", probe)
+        return rc, re.search(r"^Property\(S\): ScriptProbeRan = yes$", self.log, re.M) is not None
 
     def refusal(self, action, msi, inifil):
         """Runs msiexec with an INIFIL to be refused: its exit code and the
@@ -292,12 +328,40 @@ def test_fresh_prefix(fresh_wine, packages):
     assert pc.views() == (value(LONGEST), None)
 
 
+@pytest.mark.parametrize("engines", ENGINES)
+def test_no_script_engine_needed(machine, packages, engines):
+    pc = machine.with_dll_overrides(ENGINES[engines])
+    (v1, msi1), _, (_, msi3) = packages
+    assert pc.runs_scripts(msi1) == (REFUSED, ENGINES[engines] is None)
+    assert not pc.installed_exe.exists()
+
+    # Refused values, and one far longer (the check reads it whole): nothing installed.
+    for inifil, reason in REFUSED_VALUES + [("C:\\" + "x" * 39997, REFUSED_VALUES[1][1])]:
+        assert pc.refusal("/i", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
+        assert not pc.installed_exe.exists()
+        assert pc.views() == (None, None)
+
+    # An install with INIFIL writes it, a maintenance run with INIFIL
+    # replaces it; refused values change nothing, in a maintenance run or
+    # (a value longer than a command line takes) an upgrade.
+    assert pc.msiexec("/i", msi1, "INIFIL=" + SHARE_PATH) == 0
+    assert pc.views() == (value(SHARE_PATH), None)
+    assert pc.msiexec("maintenance", msi1, "INIFIL=C:\\Rom13.ini") == 0
+    assert pc.views() == (value("C:\\Rom13.ini"), None)
+    for inifil, reason in REFUSED_VALUES:
+        action, msi = ("maintenance", msi1) if len(inifil) <= COMMAND_LINE // 2 else ("/i", msi3)
+        assert pc.refusal(action, msi, inifil) == (REFUSED, [reason]), inifil[:20]
+        assert pc.views() == (value("C:\\Rom13.ini"), None)
+        assert pc.entries() == [(v1, "Orvel")]
+    assert pc.msiexec("/x", msi1) == 0
+
+
 @pytest.mark.parametrize("version", ["256.0.0", "1.256.0", "1.4.65536", "01.4.1", "1.04.1", "1.4.01", "1.4",
                                      "1.4.1.0", "1.4.1-rc1", "99999999999999999999.0.0"])
-def test_make_msi_refuses_a_version_windows_installer_cannot_compare(version, exe, icon, work):
+def test_make_msi_refuses_a_version_windows_installer_cannot_compare(version, exe, icon, check_dll, work):
     msi = work / ("refused-%s.msi" % version)
-    run = subprocess.run([str(SOURCE / "packaging" / "make-msi"), version, str(exe), str(icon), str(msi)],
-                         capture_output=True, text=True)
+    run = subprocess.run([str(SOURCE / "packaging" / "make-msi"), version, str(exe), str(icon), str(check_dll),
+                          str(msi)], capture_output=True, text=True)
     assert (run.returncode, "cannot compare the version '%s'" % version in run.stderr) == (2, True), run.stderr
     assert not msi.exists()
 
