@@ -236,6 +236,10 @@ def test_no_arguments_open_the_window(registry, folders, suite, wine, uia):
     """Typed without a verb, INI_Fil opens the window of INI_Fil.exe beside it."""
     registry.set(hklm=None, hkcu={"INI-Fil": LAB})
     suite({LAB: ini_file()})
+    # The exe starts on the desktop of the program that starts it: the console
+    # program on uia's desktop, so that uia finds the window.
+    registry.import_lines(["REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\INI_Fil.com\\Explorer]",
+                           '"Desktop"="e2e"'], view=None)
     code, out, err = run(wine)
     assert (code, out, err) == (0, "", "")
     assert uia("wait-window", "TINIForm", "20000")
