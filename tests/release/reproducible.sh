@@ -80,6 +80,10 @@ exe=$work/INI_Fil.exe
 unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe >"$exe"
 unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe | cmp -s - "$exe" \
   && ok "INI_Fil.exe: same bytes" || fail "INI_Fil.exe differs"
+com=$work/INI_Fil.com
+unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.com >"$com"
+unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.com | cmp -s - "$com" \
+  && ok "INI_Fil.com: same bytes" || fail "INI_Fil.com differs"
 # Each ZIP's files (directory entries aside): the program's at its root, the
 # others under one folder named as the archive.
 zip_files() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
@@ -97,7 +101,7 @@ expect_zip() { # ZIP TOP_FOLDER(or -) FILE...
     ok "$zip: the expected files, $([ "$top" = - ] && echo "at its root" || echo "in $top/ alone")"
   fi
 }
-expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.exe
+expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.com bin/INI_Fil.exe
 mapfile -t headers < <(cd "$one/platform" && ls -- *.h | sed 's|^|include/platform/|')
 headers+=(include/config/Util.h)
 for arch in win64 win32; do
@@ -125,14 +129,15 @@ for arch in win64 win32; do
   [ "$format" = "${pe_format[$arch]}" ] || fail "OrvelUtil.dll ($arch) is $format, not ${pe_format[$arch]}"
 done
 
-if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$work"/OrvelUtil-*.dll; then
+if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$com" "$work"/OrvelUtil-*.dll; then
   fail "a build or source path in the release"
 fi
 
 epoch=$(git -C "$one" log -1 --format=%ct)
 signed_at=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y')
 # file|name in its signature
-for item in "$exe|Lyng-Orvel oppsettsfil" "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
+for item in "$exe|Lyng-Orvel oppsettsfil" "$com|Lyng-Orvel oppsettsfil" \
+            "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
             "$work/OrvelUtil-win64.dll|OrvelUtil" "$work/OrvelUtil-win32.dll|OrvelUtil"; do
   f=${item%%|*} name=${item#*|}
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/verify.log" 2>&1; then
