@@ -92,10 +92,14 @@ std::string MachineKey(const Util::StartupDecision& d) {
   const std::string machine = KeyName(RegistryRoot::LocalMachine);
   if (d.registryRoot == RegistryRoot::LocalMachine) {
     if (d.sourceValue.empty()) {
-      return machine + " finnes, men uten oppsettsfil (en tom n" OE "kkel). Den skjuler likevel brukernes egne valg "
-             "under " + KeyName(RegistryRoot::CurrentUser) + ".";
+      return machine +
+             " finnes, men uten oppsettsfil (en tom n" OE
+             "kkel). Den skjuler likevel brukernes egne valg "
+             "under " +
+             KeyName(RegistryRoot::CurrentUser) + ".";
     }
-    return machine + " finnes og skjuler brukernes egne valg under " + KeyName(RegistryRoot::CurrentUser) + ".";
+    return machine + " finnes og skjuler brukernes egne valg under " + KeyName(RegistryRoot::CurrentUser) +
+           ".";
   }
   if (d.registryRoot == RegistryRoot::CurrentUser) {
     return machine + " finnes ikke: brukerens eget valg under " + KeyName(RegistryRoot::CurrentUser) +
@@ -105,7 +109,8 @@ std::string MachineKey(const Util::StartupDecision& d) {
          "Programmet oppretter en tom n" OE "kkel under HKEY_CURRENT_USER ved oppstart.";
 }
 
-int Show(const std::vector<std::string>& args, const std::string& windowProgram, const ConsoleOutput& console) {
+int Show(const std::vector<std::string>& args, const std::string& windowProgram,
+         const ConsoleOutput& console) {
   if (args.size() > 2) {
     return WrongCommandLine(console, "show tar ett program, ikke flere.");
   }
@@ -132,8 +137,8 @@ int Show(const std::vector<std::string>& args, const std::string& windowProgram,
                             : "Filen finnes ikke: programmet f" AA "r standardverdiene.";
   text += Lf;
   text += MachineKey(d) + Lf;
-  text += d.rewritesFirma ? "Programmet skriver firmanavnet om til \"Tindel Industri AS\" i " + d.aktivIniFil +
-                                " ved oppstart."
+  text += d.rewritesFirma ? "Programmet skriver firmanavnet om til \"Tindel Industri AS\" i " +
+                                d.aktivIniFil + " ved oppstart."
                           : std::string("Programmet skriver ikke om firmanavnet.");
   text += Lf;
   console.out(text);
@@ -152,7 +157,8 @@ int Set(const std::vector<std::string>& args, const ConsoleOutput& console) {
     } else if (LooksLikeSwitch(args[i])) {
       return WrongCommandLine(console, "Ukjent bryter: " + args[i]);
     } else if (path) {
-      return WrongCommandLine(console, "set tar bare en sti. En sti med blanke tegn skrives i anf" OE "rselstegn.");
+      return WrongCommandLine(console,
+                              "set tar bare en sti. En sti med blanke tegn skrives i anf" OE "rselstegn.");
     } else {
       path = args[i];
     }
@@ -268,16 +274,21 @@ const std::string& CommandLineUsage() {
   static const std::string usage =
       "Lyng-Orvel oppsettsfil: oppsettsfilen til Lyng-Orvel fra kommandolinjen.\r\n"
       "\r\n"
-      "INI_Fil                         " AA "pner vinduet.\r\n"
+      "INI_Fil                         " AA
+      "pner vinduet.\r\n"
       "INI_Fil show [PROGRAM]          viser hva PROGRAM (stien til en .exe; uten: INI_Fil.exe)\r\n"
-      "                                f" AA "r ved oppstart p" AA " denne PC-en for denne brukeren, og hvorfor.\r\n"
+      "                                f" AA "r ved oppstart p" AA
+      " denne PC-en for denne brukeren, og hvorfor.\r\n"
       "                                Endrer ingenting.\r\n"
       "INI_Fil set STI [/machine | /user]\r\n"
       "                                setter oppsettsfilen (verdien INI-Fil under Software\\Orvel).\r\n"
       "                                Uten bryter som Lagre i vinduet: maskinen der det er lov,\r\n"
-      "                                deretter brukeren. Filen m" AA " finnes.\r\n"
-      "INI_Fil clear /machine | /user  fjerner INI-Fil. /machine fjerner ogs" AA " n" OE "kkelen n" AA "r den er tom,\r\n"
-      "                                s" AA " brukernes egne valg gjelder igjen.\r\n"
+      "                                deretter brukeren. Filen m" AA
+      " finnes.\r\n"
+      "INI_Fil clear /machine | /user  fjerner INI-Fil. /machine fjerner ogs" AA " n" OE "kkelen n" AA
+      "r den er tom,\r\n"
+      "                                s" AA
+      " brukernes egne valg gjelder igjen.\r\n"
       "INI_Fil /? | -h | --help        viser denne teksten.\r\n"
       "\r\n"
       "Avslutningskoder: 0 utf" OE "rt, 1 feil kommandolinje, 2 filen finnes ikke, 5 ingen tilgang.\r\n";

@@ -11,7 +11,8 @@ namespace Style = Platform::MessageBoxStyle;
 
 }  // namespace
 
-bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root, const std::string& path) {
+bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root,
+                         const std::string& path) {
   registry.SetRoot(root);
   if (!registry.OpenKey(Util::SuiteKey, true)) {
     return false;

@@ -34,7 +34,8 @@ void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner);
 // and writes `path` as "INI-Fil", REG_SZ. False when the key can be neither
 // opened nor made; a value write that fails throws Platform::RegistryError.
 // Lagre's step for each root, and the console's set.
-bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root, const std::string& path);
+bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root,
+                         const std::string& path);
 
 // The information box's text: five lines joined by a carriage return alone.
 const std::string& InformationText();

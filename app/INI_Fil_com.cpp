@@ -40,8 +40,8 @@ std::optional<std::string> ToCodePage(UINT codePage, const std::wstring& wide) {
     return std::string();
   }
   const auto size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr,
-                                         nullptr);
+  const int length =
+      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
   BOOL usedDefault = FALSE;
   WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, nullptr,
@@ -96,7 +96,8 @@ void Write(DWORD stream, const std::string& text) {
 std::string FullPath(const std::string& path) {
   std::string full(MAX_PATH, '\0');
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) {
       return path;
     }
@@ -128,8 +129,8 @@ int OpenWindow(const std::string& windowProgram) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     Write(STD_ERROR_HANDLE, "Kan ikke starte " + windowProgram + "\r\n");
     return App::ExitCode::WrongCommandLine;
   }
@@ -158,7 +159,8 @@ int main() {
     auto arg = ToCodePage(CP_ACP, wide[i]);
     if (!arg) {
       Write(STD_ERROR_HANDLE, "Argument " + std::to_string(i + 1) + " har tegn som Windows-tegnsettet (" +
-                                  std::to_string(GetACP()) + ") ikke har. Lyng-Orvel kan ikke bruke dem.\r\n");
+                                  std::to_string(GetACP()) +
+                                  ") ikke har. Lyng-Orvel kan ikke bruke dem.\r\n");
       return App::ExitCode::WrongCommandLine;
     }
     args.push_back(std::move(*arg));

@@ -62,8 +62,8 @@ void EndFolder(std::string& folder) {
 // What the registry gives the start-up, read without creating any key.
 struct RegistryLookup {
   std::optional<Platform::RegistryRoot> root;
-  std::string setupFile;    // the program's own value, else "INI-Fil"; empty when neither
-  std::string setupValue;   // the name of the value that gave setupFile
+  std::string setupFile;   // the program's own value, else "INI-Fil"; empty when neither
+  std::string setupValue;  // the name of the value that gave setupFile
   std::string exeKatalog;
   std::string dataKatalog;
 };

@@ -96,7 +96,8 @@ class Win32Registry final : public RegistryService {
     std::string name(longestName + 1, '\0');
     for (DWORD i = 0;; ++i) {
       auto length = static_cast<DWORD>(name.size());
-      const LONG status = RegEnumValueA(ToHandle(key), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      const LONG status =
+          RegEnumValueA(ToHandle(key), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
       if (status == ERROR_NO_MORE_ITEMS) {
         return contents;
       }
@@ -114,7 +115,8 @@ class Win32Registry final : public RegistryService {
 
   bool DeleteKey(RegistryRoot root, const std::string& path, std::uint32_t view) override {
     // RegDeleteKeyExA removes a key of either view; RegDeleteKeyA only the caller's own.
-    const LONG status = RegDeleteKeyExA(RootKey(root), path.c_str(), view & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), 0);
+    const LONG status =
+        RegDeleteKeyExA(RootKey(root), path.c_str(), view & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), 0);
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
   }
 

@@ -132,7 +132,8 @@ std::optional<Platform::KeyContents> FakeSystem::Contents(Platform::RegistryKey 
   const std::string prefix = where.path + "\\";
   for (const auto& [path, subkey] : root.keys) {
     if (path.size() > prefix.size() && !Caseless()(path.substr(0, prefix.size()), prefix) &&
-        !Caseless()(prefix, path.substr(0, prefix.size())) && path.find('\\', prefix.size()) == std::string::npos) {
+        !Caseless()(prefix, path.substr(0, prefix.size())) &&
+        path.find('\\', prefix.size()) == std::string::npos) {
       ++contents.subkeyCount;
     }
   }

@@ -1,8 +1,7 @@
 // INI_Fil.com's verbs against the fake system: exit codes, what goes to
 // stdout and stderr, and what the registry holds afterwards.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <vector>
@@ -122,19 +121,48 @@ TEST_F(CommandLine, SetWritesAsLagreDoes) {
       {"the user refused", {"set", Lab}, refuseUser, 5, Lab, std::nullopt, "registry er sperret"},
       {"/machine alone", {"set", Lab, "/machine"}, nothing, 0, Lab, std::nullopt, ""},
       {"/MACHINE before the path", {"Set", "/MACHINE", Lab}, nothing, 0, Lab, std::nullopt, ""},
-      {"/machine refused", {"set", Lab, "/machine"}, refuseMachine, 5, std::nullopt, std::nullopt,
+      {"/machine refused",
+       {"set", Lab, "/machine"},
+       refuseMachine,
+       5,
+       std::nullopt,
+       std::nullopt,
        "HKEY_LOCAL_MACHINE\\Software\\Orvel"},
-      {"/machine on a read-only key", {"set", Lab, "/machine"}, readOnlyMachine, 5, "E:\\Gammel.ini",
-       std::nullopt, "registry er sperret"},
+      {"/machine on a read-only key",
+       {"set", Lab, "/machine"},
+       readOnlyMachine,
+       5,
+       "E:\\Gammel.ini",
+       std::nullopt,
+       "registry er sperret"},
       {"/user alone", {"set", Lab, "/user"}, nothing, 0, std::nullopt, Lab, ""},
-      {"/user refused", {"set", Lab, "/User"}, refuseUser, 5, std::nullopt, std::nullopt,
+      {"/user refused",
+       {"set", Lab, "/User"},
+       refuseUser,
+       5,
+       std::nullopt,
+       std::nullopt,
        "HKEY_CURRENT_USER\\Software\\Orvel"},
-      {"a missing file", {"set", "E:\\Borte.ini"}, nothing, 2, std::nullopt, std::nullopt,
+      {"a missing file",
+       {"set", "E:\\Borte.ini"},
+       nothing,
+       2,
+       std::nullopt,
+       std::nullopt,
        "Filen \"E:\\Borte.ini\" eksisterer ikke"},
-      {"a folder is no file", {"set", "E:\\Lab", "/user"}, nothing, 2, std::nullopt, std::nullopt,
+      {"a folder is no file",
+       {"set", "E:\\Lab", "/user"},
+       nothing,
+       2,
+       std::nullopt,
+       std::nullopt,
        "eksisterer ikke"},
-      {"a failed write stops before the user", {"set", Lab},
-       [](Fakes::FakeSystem& f) { f.Key(LM).failWrites = true; }, 5, "", std::nullopt,
+      {"a failed write stops before the user",
+       {"set", Lab},
+       [](Fakes::FakeSystem& f) { f.Key(LM).failWrites = true; },
+       5,
+       "",
+       std::nullopt,
        "Failed to set data for 'INI-Fil'"},
   };
   for (const Case& c : cases) {
@@ -193,45 +221,85 @@ TEST_F(CommandLine, ClearRemovesTheValueAndAnEmptyMachineKey) {
     f.SetText(CU, "INI-Fil", Lab);
   };
   const Case cases[] = {
-      {"machine: the key goes with its only value", {"clear", "/machine"}, both, 0, std::nullopt,
-       Map{{"INI-Fil", Lab}}, ""},
-      {"machine: an empty key goes too", {"CLEAR", "/Machine"}, [](Fakes::FakeSystem& f) { f.Key(LM); }, 0,
-       std::nullopt, std::nullopt, ""},
-      {"machine: another value keeps the key, which still hides the users' choices", {"clear", "/machine"},
+      {"machine: the key goes with its only value",
+       {"clear", "/machine"},
+       both,
+       0,
+       std::nullopt,
+       Map{{"INI-Fil", Lab}},
+       ""},
+      {"machine: an empty key goes too",
+       {"CLEAR", "/Machine"},
+       [](Fakes::FakeSystem& f) { f.Key(LM); },
+       0,
+       std::nullopt,
+       std::nullopt,
+       ""},
+      {"machine: another value keeps the key, which still hides the users' choices",
+       {"clear", "/machine"},
        [](Fakes::FakeSystem& f) {
          f.SetText(LM, "INI-Fil", Lab);
          f.SetText(LM, "ExeKatalog", "E:\\Exe");
        },
-       0, Map{{"ExeKatalog", "E:\\Exe"}}, std::nullopt, "ExeKatalog"},
-      {"machine: a subkey keeps the key", {"clear", "/machine"},
+       0,
+       Map{{"ExeKatalog", "E:\\Exe"}},
+       std::nullopt,
+       "ExeKatalog"},
+      {"machine: a subkey keeps the key",
+       {"clear", "/machine"},
        [](Fakes::FakeSystem& f) {
          f.SetText(LM, "INI-Fil", Lab);
          f.Key(LM, "Software\\Orvel\\Demo");
        },
-       0, Map{}, std::nullopt, "skjuler fortsatt"},
-      {"machine: no key, nothing to do", {"clear", "/machine"}, [](Fakes::FakeSystem&) {}, 0, std::nullopt,
-       std::nullopt, ""},
-      {"machine: a read-only key is refused", {"clear", "/machine"},
+       0,
+       Map{},
+       std::nullopt,
+       "skjuler fortsatt"},
+      {"machine: no key, nothing to do",
+       {"clear", "/machine"},
+       [](Fakes::FakeSystem&) {},
+       0,
+       std::nullopt,
+       std::nullopt,
+       ""},
+      {"machine: a read-only key is refused",
+       {"clear", "/machine"},
        [](Fakes::FakeSystem& f) {
          f.SetText(LM, "INI-Fil", Lab);
          f.Key(LM).granted = Platform::RegistryMask::Read;
        },
-       5, Map{{"INI-Fil", Lab}}, std::nullopt, "registry er sperret"},
-      {"user: the value goes, the key and the machine stay", {"clear", "/user"},
+       5,
+       Map{{"INI-Fil", Lab}},
+       std::nullopt,
+       "registry er sperret"},
+      {"user: the value goes, the key and the machine stay",
+       {"clear", "/user"},
        [](Fakes::FakeSystem& f) {
          f.SetText(LM, "INI-Fil", Lab);
          f.SetText(CU, "INI-Fil", Lab);
          f.SetText(CU, "INI_Fil", "E:\\Egen.ini");
        },
-       0, Map{{"INI-Fil", Lab}}, Map{{"INI_Fil", "E:\\Egen.ini"}}, ""},
-      {"user: a read-only key is refused", {"clear", "/user"},
+       0,
+       Map{{"INI-Fil", Lab}},
+       Map{{"INI_Fil", "E:\\Egen.ini"}},
+       ""},
+      {"user: a read-only key is refused",
+       {"clear", "/user"},
        [](Fakes::FakeSystem& f) {
          f.SetText(CU, "INI-Fil", Lab);
          f.Key(CU).granted = Platform::RegistryMask::Read;
        },
-       5, std::nullopt, Map{{"INI-Fil", Lab}}, "HKEY_CURRENT_USER\\Software\\Orvel"},
-      {"user: no key is not created", {"clear", "/user"}, [](Fakes::FakeSystem&) {}, 0, std::nullopt,
-       std::nullopt, ""},
+       5,
+       std::nullopt,
+       Map{{"INI-Fil", Lab}},
+       "HKEY_CURRENT_USER\\Software\\Orvel"},
+      {"user: no key is not created",
+       {"clear", "/user"},
+       [](Fakes::FakeSystem&) {},
+       0,
+       std::nullopt,
+       std::nullopt,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,7 +350,8 @@ TEST_F(CommandLine, ShowGivesTheEightValuesThenWhyAndChangesNothing) {
   EXPECT_EQ(fake.files[Lab]["Program"]["Firma"], "abcde tindverk") << "the setup file is not rewritten";
 
   ASSERT_EQ(Run({"show", "Demo.exe"}), 0);
-  EXPECT_EQ(out.substr(0, out.find("\r\n")), "AktivIniFil=F:\\Here\\Demo.ini") << "Demo's own value, its folder";
+  EXPECT_EQ(out.substr(0, out.find("\r\n")), "AktivIniFil=F:\\Here\\Demo.ini")
+      << "Demo's own value, its folder";
   EXPECT_NE(out.find("Program: F:\\Here\\Demo.exe"), std::string::npos) << out;
   EXPECT_NE(out.find("Filen finnes ikke"), std::string::npos) << out;
 

@@ -1,8 +1,7 @@
 // The start-up decided without its effects: what a program would get and
 // where each value came from, for the console's show.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 #include "tests/unit/UtilFixture.h"
@@ -94,7 +93,9 @@ const Case Cases[] = {
      },
      "C:\\Orvel\\Orvel.ini", SetupFileSource::Default, "", std::nullopt, true, true, "TINDEL INDUSTRI AS"},
     {"the old name elsewhere is kept", Suite,
-     [](Fakes::FakeSystem& f) { f.AddFile("C:\\Orvel\\Orvel.ini", {{"Program", {{"Firma", "abcd Tindverk"}}}}); },
+     [](Fakes::FakeSystem& f) {
+       f.AddFile("C:\\Orvel\\Orvel.ini", {{"Program", {{"Firma", "abcd Tindverk"}}}});
+     },
      "C:\\Orvel\\Orvel.ini", SetupFileSource::Default, "", std::nullopt, true, false, "ABCD TINDVERK"},
 };
 

@@ -2,10 +2,10 @@
 // profile files, file system and text, each through our own interfaces.
 #include <windows.h>
 
-#include <gtest/gtest.h>
 #include <algorithm>
-#include <vector>
+#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "config/Util.h"
 #include "platform/RegistryAccess.h"
