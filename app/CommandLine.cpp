@@ -102,8 +102,8 @@ std::string MachineKey(const Util::StartupDecision& d) {
            ".";
   }
   if (d.registryRoot == RegistryRoot::CurrentUser) {
-    return machine + " finnes ikke: brukerens eget valg under " + KeyName(RegistryRoot::CurrentUser) +
-           " gjelder.";
+    return machine + " finnes ikke (eller kan ikke leses): brukerens eget valg under " +
+           KeyName(RegistryRoot::CurrentUser) + " gjelder.";
   }
   return std::string(Util::SuiteKey) + " finnes verken under HKEY_LOCAL_MACHINE eller HKEY_CURRENT_USER. " +
          "Programmet oppretter en tom n" OE "kkel under HKEY_CURRENT_USER ved oppstart.";

@@ -46,8 +46,8 @@ std::optional<std::string> ToCodePage(UINT codePage, const std::wstring& wide) {
   BOOL usedDefault = FALSE;
   WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, nullptr,
                       &usedDefault);
-  // Back again as well: what does not come back whole was replaced by a
-  // look-alike or a "?" (Wine does not refuse every best fit as Windows does).
+  // Back again as well, so that any replacement (a look-alike or the default
+  // character) is caught, however the system reports it.
   if (usedDefault || length == 0 || FromCodePage(codePage, text) != wide) {
     return std::nullopt;
   }

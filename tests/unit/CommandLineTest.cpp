@@ -369,7 +369,7 @@ TEST_F(CommandLine, ShowSaysWhatHidesTheUsersChoice) {
   const Case cases[] = {
       {"an empty machine key", [](Fakes::FakeSystem& f) { f.Key(LM); }, "en tom n\xF8kkel"},
       {"the user's value", [](Fakes::FakeSystem& f) { f.SetText(CU, "INI-Fil", Lab); },
-       "HKEY_LOCAL_MACHINE\\Software\\Orvel finnes ikke: brukerens eget valg"},
+       "HKEY_LOCAL_MACHINE\\Software\\Orvel finnes ikke (eller kan ikke leses): brukerens eget valg"},
       {"no key: the user key would be made", [](Fakes::FakeSystem&) {}, "oppretter en tom n\xF8kkel"},
       {"the program folder's Orvel.ini",
        [](Fakes::FakeSystem& f) {
