@@ -9,9 +9,10 @@ namespace {
 
 namespace Style = Platform::MessageBoxStyle;
 
-// Opens or creates the suite's key under `root` and writes `path` to it.
-// False when the key cannot be opened or made; a failed write throws.
-bool WriteChoice(Platform::RegistryAccess& registry, Platform::RegistryRoot root, const std::string& path) {
+}  // namespace
+
+bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root,
+                         const std::string& path) {
   registry.SetRoot(root);
   if (!registry.OpenKey(Util::SuiteKey, true)) {
     return false;
@@ -20,8 +21,6 @@ bool WriteChoice(Platform::RegistryAccess& registry, Platform::RegistryRoot root
   registry.CloseKey();
   return true;
 }
-
-}  // namespace
 
 Platform::OpenDialogSettings SetupFileDialogSettings() {
   return {"Orvel.INI", "INI", "Oppsetsfiler (*.INI)", "*.INI"};
@@ -47,8 +46,8 @@ void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner) 
   Platform::RegistryAccess registry(*system.registry, Platform::RegistryMask::AllAccess);
   // A user who may not change machine-wide settings is not told so: the
   // current user's value is what counts for that user.
-  WriteChoice(registry, Platform::RegistryRoot::LocalMachine, path);
-  if (!WriteChoice(registry, Platform::RegistryRoot::CurrentUser, path)) {
+  WriteSetupFileValue(registry, Platform::RegistryRoot::LocalMachine, path);
+  if (!WriteSetupFileValue(registry, Platform::RegistryRoot::CurrentUser, path)) {
     system.boxes->Show(owner, "Adgangen til \xE5 oppdatere registry er sperret", "Oppdatere registry",
                        Style::Ok);
   }

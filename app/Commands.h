@@ -8,6 +8,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/OpenDialog.h"
+#include "platform/RegistryAccess.h"
 
 namespace App {
 
@@ -28,6 +29,13 @@ bool BrowseForSetupFile(Platform::OpenDialog& dialog, Platform::WindowHandle own
 // throws Platform::RegistryError after the key is closed; nothing more is
 // written then.
 void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner);
+
+// Opens or creates "Software\Orvel" under `root` (32-bit view, full access)
+// and writes `path` as "INI-Fil", REG_SZ. False when the key can be neither
+// opened nor made; a value write that fails throws Platform::RegistryError.
+// Lagre's step for each root, and the console's set.
+bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root,
+                         const std::string& path);
 
 // The information box's text: five lines joined by a carriage return alone.
 const std::string& InformationText();

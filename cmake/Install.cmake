@@ -1,6 +1,6 @@
 # `cmake --install` installs three components:
-#   program      bin/INI_Fil.exe and README.txt, for the people who use the tool
-#                (the 64-bit build only)
+#   program      bin/INI_Fil.exe, its console twin bin/INI_Fil.com and
+#                README.txt, for the people who use the tool (the 64-bit build only)
 #   development  the Util library, its headers and CMake package files, for the
 #                suite's C++ programs built with mingw-w64 GCC: find_package(Util)
 #                ... target_link_libraries(prog PRIVATE Util::Util), and
@@ -20,7 +20,7 @@ else()
 endif()
 
 if(TARGET INI_Fil)
-  install(TARGETS INI_Fil RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(TARGETS INI_Fil INI_Fil_com RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT program)

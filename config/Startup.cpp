@@ -20,6 +20,7 @@ constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
 constexpr const char* LocalSetupFile = "Orvel.ini";
 constexpr const char* ToolsSetupFile = "Tools.ini";
 constexpr const char* Section = "Program";
+constexpr const char* NewFirmName = "Tindel Industri AS";
 
 // The program path up to and including its last "\" or ":".
 std::string ProgramFolder(const std::string& programPath) {
@@ -58,6 +59,107 @@ void EndFolder(std::string& folder) {
   }
 }
 
+// What the registry gives the start-up, read without creating any key.
+struct RegistryLookup {
+  std::optional<Platform::RegistryRoot> root;
+  std::string setupFile;   // the program's own value, else "INI-Fil"; empty when neither
+  std::string setupValue;  // the name of the value that gave setupFile
+  std::string exeKatalog;
+  std::string dataKatalog;
+};
+
+// Reads "Software\Orvel": under HKEY_LOCAL_MACHINE when the key opens there
+// at all, else under HKEY_CURRENT_USER. A missing user key is not created
+// here: that is one of the start-up's effects (CreateUserKey).
+RegistryLookup LookUpRegistry(const std::string& programPath) {
+  Platform::RegistryAccess registry(*Platform::Current().registry, Platform::RegistryMask::AllAccess);
+  RegistryLookup found;
+  for (const auto root : {Platform::RegistryRoot::LocalMachine, Platform::RegistryRoot::CurrentUser}) {
+    registry.SetRoot(root);
+    if (registry.OpenKey(SuiteKey, false) || registry.OpenKeyReadOnly(SuiteKey)) {
+      found.root = root;
+      break;
+    }
+  }
+  if (!found.root) {
+    return found;
+  }
+
+  // An empty name would read the key's unnamed value, which is not the program's.
+  const std::string programName = ProgramName(programPath);
+  if (!programName.empty()) {
+    found.setupFile = SetupFileValue(registry, programName);
+    found.setupValue = programName;
+  }
+  if (found.setupFile.empty()) {
+    found.setupFile = SetupFileValue(registry, SharedSetupFileValue);
+    found.setupValue = SharedSetupFileValue;
+  }
+  if (found.setupFile.empty()) {
+    found.setupValue.clear();
+  }
+  found.exeKatalog = registry.ReadString("ExeKatalog");
+  found.dataKatalog = registry.ReadString("DataKatalog");
+  return found;
+}
+
+// The start-up's first lasting effect: where the key opens under neither
+// root, the user's is created, without values, for the suite's next start.
+void CreateUserKey() {
+  Platform::RegistryAccess registry(*Platform::Current().registry, Platform::RegistryMask::AllAccess);
+  registry.SetRoot(Platform::RegistryRoot::CurrentUser);
+  registry.OpenKey(SuiteKey, true);
+}
+
+// The setup-file readers of the start-up, on an explicit file.
+std::string ReadUpper(const std::string& path, const char* key, std::string fallback) {
+  return Platform::Current().text->Upper(ReadProfileString(path, Section, key, std::move(fallback)));
+}
+
+// The locating half of the decision: the four paths, from the registry's answer.
+void Locate(const RegistryLookup& found, const std::string& programPath, StartupDecision& decision) {
+  Platform::FileSystem& files = *Platform::Current().files;
+  const std::string folder = ProgramFolder(programPath);
+
+  decision.registryRoot = found.root;
+  decision.createsUserKey = !found.root;
+  decision.sourceValue = found.setupValue;
+  decision.source = found.setupValue.empty()                   ? SetupFileSource::Default
+                    : found.setupValue == SharedSetupFileValue ? SetupFileSource::SharedValue
+                                                               : SetupFileSource::ProgramValue;
+  std::string& setupFile = decision.aktivIniFil;
+  setupFile = found.setupFile.empty() ? DefaultSetupFile : found.setupFile;
+  if (setupFile.find('\\') == std::string::npos && !StartsWithDrive(setupFile)) {
+    setupFile = folder + setupFile;
+  }
+  decision.namedSetupFile = setupFile;
+  decision.setupFileExists = files.FileExists(setupFile);
+  if (!decision.setupFileExists && files.FileExists(folder + LocalSetupFile)) {
+    setupFile = folder + LocalSetupFile;
+    decision.source = SetupFileSource::ProgramFolder;
+    decision.setupFileExists = true;
+  }
+
+  decision.toolsIniFil = folder + ToolsSetupFile;
+  if (!files.FileExists(decision.toolsIniFil)) {
+    decision.toolsIniFil = setupFile;
+  }
+
+  std::string exeKatalog = found.exeKatalog.empty() ? folder : found.exeKatalog;
+  // The setup file's key wins over the registry value, upper case whatever its source.
+  decision.exeKatalog = ReadUpper(setupFile, "ExeKatalog", exeKatalog);
+  EndFolder(decision.exeKatalog);
+  decision.dataKatalog = found.dataKatalog.empty() ? decision.exeKatalog : found.dataKatalog;
+  EndFolder(decision.dataKatalog);
+}
+
+void SetLocation(const StartupDecision& decision) {
+  AktivIniFil = decision.aktivIniFil;
+  ToolsIniFil = decision.toolsIniFil;
+  ExeKatalog = decision.exeKatalog;
+  DataKatalog = decision.dataKatalog;
+}
+
 }  // namespace
 
 std::size_t ExtensionPos(std::string_view name) {
@@ -65,77 +167,58 @@ std::size_t ExtensionPos(std::string_view name) {
   return at != std::string_view::npos && name[at] == '.' ? at + 1 : 0;
 }
 
-void ReadRegistrySettings() {
-  const Platform::Services& system = Platform::Current();
-  Platform::RegistryAccess registry(*system.registry, Platform::RegistryMask::AllAccess);
+StartupDecision DecideStartup(const std::string& programPath) {
+  StartupDecision decision;
+  Locate(LookUpRegistry(programPath), programPath, decision);
+  const std::string& file = decision.aktivIniFil;
 
-  registry.SetRoot(Platform::RegistryRoot::LocalMachine);
-  bool open = registry.OpenKey(SuiteKey, false) || registry.OpenKeyReadOnly(SuiteKey);
-  if (!open) {
-    registry.SetRoot(Platform::RegistryRoot::CurrentUser);
-    open = registry.OpenKey(SuiteKey, true) || registry.OpenKeyReadOnly(SuiteKey);
-  }
-  if (!open) {
-    AktivIniFil.clear();
-    ExeKatalog.clear();
-    DataKatalog.clear();
-    return;
-  }
-
-  // An empty name would read the key's unnamed value, which is not the program's.
-  const std::string programName = ProgramName(system.files->ProgramPath());
-  AktivIniFil = programName.empty() ? std::string() : SetupFileValue(registry, programName);
-  if (AktivIniFil.empty()) {
-    AktivIniFil = SetupFileValue(registry, SharedSetupFileValue);
-  }
-  ExeKatalog = registry.ReadString("ExeKatalog");
-  DataKatalog = registry.ReadString("DataKatalog");
-}
-
-void LocateSetupFiles() {
-  ReadRegistrySettings();
-  Platform::FileSystem& files = *Platform::Current().files;
-  const std::string folder = ProgramFolder(files.ProgramPath());
-
-  if (AktivIniFil.empty()) {
-    AktivIniFil = DefaultSetupFile;
-  }
-  if (AktivIniFil.find('\\') == std::string::npos && !StartsWithDrive(AktivIniFil)) {
-    AktivIniFil = folder + AktivIniFil;
-  }
-  if (!files.FileExists(AktivIniFil) && files.FileExists(folder + LocalSetupFile)) {
-    AktivIniFil = folder + LocalSetupFile;
-  }
-
-  ToolsIniFil = folder + ToolsSetupFile;
-  if (!files.FileExists(ToolsIniFil)) {
-    ToolsIniFil = AktivIniFil;
-  }
-
-  if (ExeKatalog.empty()) {
-    ExeKatalog = folder;
-  }
-  ExeKatalog = ReadSetupUpper(Section, "ExeKatalog", ExeKatalog, false);
-  EndFolder(ExeKatalog);
-  if (DataKatalog.empty()) {
-    DataKatalog = ExeKatalog;
-  }
-  EndFolder(DataKatalog);
-}
-
-void LoadSuiteSettings() {
-  LocateSetupFiles();
-  TestModus = ReadSetupBool(Section, "TestModus", false);
-  SysExt = ReadSetupUpper(Section, "SysExt", ".SPR", false);
-  ForInst = ReadSetupInt(Section, "ForInst", 0);
-  Firma = ReadSetupUpper(Section, "Firma", "VELDRA", false);
+  const std::string testModus = ReadUpper(file, "TestModus", "False");
+  decision.testModus = testModus == "TRUE" || testModus == "1";
+  decision.sysExt = ReadUpper(file, "SysExt", ".SPR");
+  decision.forInst = TextToInt(ReadUpper(file, "ForInst", "0")).value_or(0);
+  decision.firma = ReadUpper(file, "Firma", "VELDRA");
 
   // The firm's old name, six characters into the value, gives way to its new
   // one, once: the new name does not hold the word, so the next start keeps it.
-  if (Firma.find("TINDVERK") == 6) {
-    Firma = "Tindel Industri AS";
-    WriteSetupString(Section, "Firma", Firma);
-    Firma = Platform::Current().text->Upper(Firma);
+  decision.rewritesFirma = decision.firma.find("TINDVERK") == 6;
+  if (decision.rewritesFirma) {
+    decision.firma = Platform::Current().text->Upper(NewFirmName);
+  }
+  return decision;
+}
+
+void ReadRegistrySettings() {
+  const RegistryLookup found = LookUpRegistry(Platform::Current().files->ProgramPath());
+  if (!found.root) {
+    CreateUserKey();
+  }
+  AktivIniFil = found.setupFile;
+  ExeKatalog = found.exeKatalog;
+  DataKatalog = found.dataKatalog;
+}
+
+void LocateSetupFiles() {
+  const std::string programPath = Platform::Current().files->ProgramPath();
+  StartupDecision decision;
+  Locate(LookUpRegistry(programPath), programPath, decision);
+  if (decision.createsUserKey) {
+    CreateUserKey();
+  }
+  SetLocation(decision);
+}
+
+void LoadSuiteSettings() {
+  const StartupDecision decision = DecideStartup(Platform::Current().files->ProgramPath());
+  if (decision.createsUserKey) {
+    CreateUserKey();
+  }
+  SetLocation(decision);
+  TestModus = decision.testModus;
+  SysExt = decision.sysExt;
+  ForInst = decision.forInst;
+  Firma = decision.firma;
+  if (decision.rewritesFirma) {
+    WriteSetupString(Section, "Firma", NewFirmName);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/MessageBoxes.h"
+#include "platform/Registry.h"
 
 namespace Util {
 
@@ -46,6 +47,55 @@ void LoadSuiteSettings();
 
 // Sets AktivIniFil, ToolsIniFil, ExeKatalog and DataKatalog.
 void LocateSetupFiles();
+
+// Where the start-up took the path of the active setup file from.
+enum class SetupFileSource {
+  ProgramValue,   // the registry value named after the program
+  SharedValue,    // the registry value "INI-Fil"
+  Default,        // C:\Orvel\Orvel.ini: the registry named none
+  ProgramFolder,  // Orvel.ini in the program folder: the file named does not exist
+};
+
+// What the start-up would give a program, and why: found by reading the
+// registry and the setup files, without changing either.
+struct StartupDecision {
+  // The eight settings, exactly as LoadSuiteSettings() would set them (Firma
+  // after the rewrite).
+  std::string aktivIniFil;
+  std::string toolsIniFil;
+  std::string exeKatalog;
+  std::string dataKatalog;
+  bool testModus = false;
+  std::string sysExt;
+  std::int32_t forInst = 0;
+  std::string firma;
+
+  // The root whose "Software\Orvel" is read: HKEY_LOCAL_MACHINE whenever its
+  // key opens at all, even empty, which hides every user's own choice. None
+  // when the key opens under neither root.
+  std::optional<Platform::RegistryRoot> registryRoot;
+  // Neither root's key opens: the start-up creates HKEY_CURRENT_USER's,
+  // without values (where the user may).
+  bool createsUserKey = false;
+
+  SetupFileSource source = SetupFileSource::Default;
+  // The registry value that named the setup file (ProgramValue, SharedValue,
+  // and ProgramFolder when a value had named the missing file); else empty.
+  std::string sourceValue;
+  // The path named before the program folder's Orvel.ini took its place;
+  // equal to aktivIniFil unless the source is ProgramFolder.
+  std::string namedSetupFile;
+  // Whether a file exists at aktivIniFil.
+  bool setupFileExists = false;
+
+  // The setup file's firm name holds the firm's old name, so the start-up
+  // writes the new one into the file.
+  bool rewritesFirma = false;
+};
+
+// The start-up of the program at `programPath`, decided but not carried out:
+// no key is created, no setup file written, no notice shown.
+StartupDecision DecideStartup(const std::string& programPath);
 
 // Sets AktivIniFil, ExeKatalog and DataKatalog from the key "Software\Orvel",
 // each empty when the registry gives nothing for it. A setup-file value

@@ -22,6 +22,9 @@ class Missing final : public RegistryService,
   std::optional<RegistryKey> CreateKey(RegistryRoot, const std::string&, std::uint32_t) override { Refuse(); }
   std::string ReadText(RegistryKey, const std::string&) override { Refuse(); }
   bool WriteText(RegistryKey, const std::string&, const std::string&) override { Refuse(); }
+  bool DeleteValue(RegistryKey, const std::string&) override { Refuse(); }
+  std::optional<KeyContents> Contents(RegistryKey) override { Refuse(); }
+  bool DeleteKey(RegistryRoot, const std::string&, std::uint32_t) override { Refuse(); }
   void CloseKey(RegistryKey) override { Refuse(); }
   std::string ReadValue(const std::string&, const std::string&, const std::string&, const std::string&,
                         std::size_t) override {

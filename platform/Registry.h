@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -23,6 +24,12 @@ inline constexpr std::uint32_t View32 = 0x0200;
 
 // An open key, valid until it is closed.
 using RegistryKey = std::uintptr_t;
+
+// What a key holds.
+struct KeyContents {
+  std::vector<std::string> valueNames;
+  std::size_t subkeyCount = 0;
+};
 
 class RegistryService {
  public:
@@ -47,6 +54,19 @@ class RegistryService {
   // Stores `value` under `name` as REG_SZ: its bytes and one zero byte.
   // False when the write fails.
   virtual bool WriteText(RegistryKey key, const std::string& name, const std::string& value) = 0;
+
+  // Removes value `name` (any letter case) from the key. True when it is gone
+  // afterwards, also when there was none; false when the removal is refused.
+  virtual bool DeleteValue(RegistryKey key, const std::string& name) = 0;
+
+  // The names of the key's values and the number of its subkeys; empty when
+  // the key cannot be listed.
+  virtual std::optional<KeyContents> Contents(RegistryKey key) = 0;
+
+  // Removes root\path, which must have no subkeys, in the view that `view`
+  // selects (RegistryMask::View32 or 0). True when it is gone afterwards, also
+  // when there was none; false when the removal is refused or it has subkeys.
+  virtual bool DeleteKey(RegistryRoot root, const std::string& path, std::uint32_t view) = 0;
 
   virtual void CloseKey(RegistryKey key) = 0;
 };

@@ -54,6 +54,19 @@ void RegistryAccess::WriteString(const std::string& name, const std::string& val
   }
 }
 
+bool RegistryAccess::DeleteValue(const std::string& name) {
+  return open_ && service_.DeleteValue(key_, name);
+}
+
+std::optional<KeyContents> RegistryAccess::Contents() {
+  return open_ ? service_.Contents(key_) : std::nullopt;
+}
+
+bool RegistryAccess::DeleteKey(const std::string& path) {
+  CloseKey();
+  return service_.DeleteKey(root_, path, RegistryMask::View32);
+}
+
 void RegistryAccess::CloseKey() {
   if (open_) {
     open_ = false;

@@ -4,6 +4,7 @@
 // writes the same values as the suite's 32-bit programs.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +44,17 @@ class RegistryAccess {
   // Writes a text value to the open key. Throws RegistryError
   // "Failed to set data for '<name>'" when there is no open key or the write fails.
   void WriteString(const std::string& name, const std::string& value);
+
+  // Removes a value of the open key; true when it is gone (or was never
+  // there), false when refused or no key is open.
+  bool DeleteValue(const std::string& name);
+
+  // What the open key holds; empty when it cannot be listed or no key is open.
+  std::optional<KeyContents> Contents();
+
+  // Closes any open key, then removes `path` under the root (32-bit view)
+  // when it has no subkeys. True when it is gone, also when there was none.
+  bool DeleteKey(const std::string& path);
 
   void CloseKey();
   bool HasOpenKey() const { return open_; }

@@ -78,6 +78,48 @@ class Win32Registry final : public RegistryService {
                           reinterpret_cast<const BYTE*>(value.c_str()), size) == ERROR_SUCCESS;
   }
 
+  bool DeleteValue(RegistryKey key, const std::string& name) override {
+    const LONG status = RegDeleteValueA(ToHandle(key), name.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+
+  std::optional<KeyContents> Contents(RegistryKey key) override {
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    DWORD longestName = 0;
+    if (RegQueryInfoKeyA(ToHandle(key), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                         &longestName, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    KeyContents contents;
+    contents.subkeyCount = subkeys;
+    std::string name(longestName + 1, '\0');
+    for (DWORD i = 0;; ++i) {
+      auto length = static_cast<DWORD>(name.size());
+      const LONG status =
+          RegEnumValueA(ToHandle(key), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) {
+        return contents;
+      }
+      if (status == ERROR_MORE_DATA) {  // a value was added meanwhile: a bigger buffer, same index
+        name.resize(name.size() * 2);
+        --i;
+        continue;
+      }
+      if (status != ERROR_SUCCESS) {
+        return std::nullopt;
+      }
+      contents.valueNames.push_back(name.substr(0, length));
+    }
+  }
+
+  bool DeleteKey(RegistryRoot root, const std::string& path, std::uint32_t view) override {
+    // RegDeleteKeyExA removes a key of either view; RegDeleteKeyA only the caller's own.
+    const LONG status =
+        RegDeleteKeyExA(RootKey(root), path.c_str(), view & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), 0);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+
   void CloseKey(RegistryKey key) override { RegCloseKey(ToHandle(key)); }
 };
 

@@ -31,6 +31,9 @@ def pytest_addoption(parser):
     group.addoption("--uia", help="uia.exe (default: BUILD/tests/e2e/uia.exe)")
     group.addoption("--suite-program", help="a program that links Util and prints AktivIniFil "
                                             "(default: BUILD/tests/e2e/SuiteProgram.exe)")
+    group.addoption("--com", help="INI_Fil.com, the console program (default: beside --exe)")
+    group.addoption("--probe", help="the start-up probe, which prints what Util's start-up gives "
+                                    "(default: BUILD/tests/win32/StartupProbe.exe)")
     group.addoption("--display-dir", help="where tools/xvfb keeps the display of the end-to-end tests "
                                           "(default: BUILD, the Wine tests' shared display)")
 
@@ -52,6 +55,16 @@ def pytest_sessionfinish(session, exitstatus):
 def suite_program(request, build):
     path = option_path(request, "--suite-program", build / "tests" / "e2e" / "SuiteProgram.exe")
     return path if path.exists() else None
+
+
+@pytest.fixture(scope="session")
+def com(request, exe):
+    return option_path(request, "--com", exe.with_suffix(".com"))
+
+
+@pytest.fixture(scope="session")
+def probe(request, build):
+    return option_path(request, "--probe", build / "tests" / "win32" / "StartupProbe.exe")
 
 
 @pytest.fixture(scope="session")

@@ -61,7 +61,7 @@ std::optional<Platform::RegistryKey> FakeSystem::Grant(Platform::RegistryRoot ro
     return std::nullopt;
   }
   const Platform::RegistryKey handle = nextKey_++;
-  open_[handle] = {root, path};
+  open_[handle] = {root, path, wanted};
   ++openKeyCount;
   return handle;
 }
@@ -107,6 +107,57 @@ bool FakeSystem::WriteText(Platform::RegistryKey key, const std::string& name, c
     return false;
   }
   stored.values[name] = {RegSz, value + '\0'};
+  return true;
+}
+
+bool FakeSystem::DeleteValue(Platform::RegistryKey key, const std::string& name) {
+  const OpenKeyRecord& where = open_.at(key);
+  registryCalls.push_back(std::string("delete ") + RootName(where.root) + " " + name);
+  FakeKey& stored = roots_[where.root].keys.at(where.path);
+  constexpr std::uint32_t SetValue = 0x0002;
+  if ((where.access & SetValue) == 0 || stored.failWrites) {
+    return false;
+  }
+  stored.values.erase(name);
+  return true;
+}
+
+std::optional<Platform::KeyContents> FakeSystem::Contents(Platform::RegistryKey key) {
+  const OpenKeyRecord& where = open_.at(key);
+  const FakeRoot& root = roots_[where.root];
+  Platform::KeyContents contents;
+  for (const auto& [name, value] : root.keys.at(where.path).values) {
+    contents.valueNames.push_back(name);
+  }
+  const std::string prefix = where.path + "\\";
+  for (const auto& [path, subkey] : root.keys) {
+    if (path.size() > prefix.size() && !Caseless()(path.substr(0, prefix.size()), prefix) &&
+        !Caseless()(prefix, path.substr(0, prefix.size())) &&
+        path.find('\\', prefix.size()) == std::string::npos) {
+      ++contents.subkeyCount;
+    }
+  }
+  return contents;
+}
+
+bool FakeSystem::DeleteKey(Platform::RegistryRoot root, const std::string& path, std::uint32_t view) {
+  registryCalls.push_back(std::string("delete-key ") + RootName(root) + " " + Hex(view));
+  FakeRoot& keys = roots_[root];
+  const auto at = keys.keys.find(path);
+  if (at == keys.keys.end()) {
+    return true;
+  }
+  constexpr std::uint32_t Delete = 0x10000;
+  if ((at->second.granted & Delete) == 0) {
+    return false;
+  }
+  for (const auto& [other, subkey] : keys.keys) {
+    if (other.size() > path.size() && other[path.size()] == '\\' &&
+        !Caseless()(other.substr(0, path.size()), path) && !Caseless()(path, other.substr(0, path.size()))) {
+      return false;  // Windows removes no key that still has subkeys
+    }
+  }
+  keys.keys.erase(at);
   return true;
 }
 

@@ -75,6 +75,11 @@ class FakeSystem final : public Platform::RegistryService,
                                                  std::uint32_t access) override;
   std::string ReadText(Platform::RegistryKey key, const std::string& name) override;
   bool WriteText(Platform::RegistryKey key, const std::string& name, const std::string& value) override;
+  // A value is removed only through a key opened with KEY_SET_VALUE, and a key
+  // only where DELETE is granted on it, as Windows checks them.
+  bool DeleteValue(Platform::RegistryKey key, const std::string& name) override;
+  std::optional<Platform::KeyContents> Contents(Platform::RegistryKey key) override;
+  bool DeleteKey(Platform::RegistryRoot root, const std::string& path, std::uint32_t view) override;
   void CloseKey(Platform::RegistryKey key) override;
 
   std::vector<std::string> registryCalls;  // "open LM 0xf023f", "create CU ...", "read LM INI-Fil", ...
@@ -114,6 +119,7 @@ class FakeSystem final : public Platform::RegistryService,
   struct OpenKeyRecord {
     Platform::RegistryRoot root;
     std::string path;
+    std::uint32_t access;
   };
   std::map<Platform::RegistryKey, OpenKeyRecord> open_;
   Platform::RegistryKey nextKey_ = 100;

@@ -81,6 +81,10 @@ exe=$work/INI_Fil.exe
 unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe >"$exe"
 unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.exe | cmp -s - "$exe" \
   && ok "INI_Fil.exe: same bytes" || fail "INI_Fil.exe differs"
+com=$work/INI_Fil.com
+unzip -p "$one/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.com >"$com"
+unzip -p "$two/dist/INI_Fil-$version-win64.zip" bin/INI_Fil.com | cmp -s - "$com" \
+  && ok "INI_Fil.com: same bytes" || fail "INI_Fil.com differs"
 # Each ZIP's files (directory entries aside): the program's at its root, the
 # others under one folder named as the archive.
 zip_files() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
@@ -98,7 +102,7 @@ expect_zip() { # ZIP TOP_FOLDER(or -) FILE...
     ok "$zip: the expected files, $([ "$top" = - ] && echo "at its root" || echo "in $top/ alone")"
   fi
 }
-expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.exe
+expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.com bin/INI_Fil.exe
 mapfile -t headers < <(cd "$one/platform" && ls -- *.h | sed 's|^|include/platform/|')
 headers+=(include/config/Util.h)
 for arch in win64 win32; do
@@ -131,14 +135,15 @@ check_dll=$work/IniFilCheck.dll
 msiinfo extract "$one/dist/INI_Fil-$version-win64.msi" Binary.IniFilCheck.dll >"$check_dll" \
   || fail "the installer carries no Binary.IniFilCheck.dll"
 
-if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$work"/OrvelUtil-*.dll "$check_dll"; then
+if grep -rlaF -e "$one" -e "$two" -e "$source" "$one/dist" "$exe" "$com" "$work"/OrvelUtil-*.dll "$check_dll"; then
   fail "a build or source path in the release"
 fi
 
 epoch=$(git -C "$one" log -1 --format=%ct)
 signed_at=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y')
 # file|name in its signature
-for item in "$exe|Lyng-Orvel oppsettsfil" "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
+for item in "$exe|Lyng-Orvel oppsettsfil" "$com|Lyng-Orvel oppsettsfil" \
+            "$one/dist/INI_Fil-$version-win64.msi|Lyng-Orvel oppsettsfil" \
             "$work/OrvelUtil-win64.dll|OrvelUtil" "$work/OrvelUtil-win32.dll|OrvelUtil" \
             "$check_dll|Lyng-Orvel oppsettsfil"; do
   f=${item%%|*} name=${item#*|}

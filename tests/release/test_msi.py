@@ -244,6 +244,8 @@ def test_life_cycle(machine, packages, exe, icon, uia):
     # Install with INIFIL.
     assert machine.msiexec("/i", msi1, "INIFIL=" + SHARE_PATH) == 0
     assert machine.installed_exe.read_bytes() == Path(exe).read_bytes()
+    assert machine.installed_exe.with_suffix(".com").read_bytes() == Path(exe).with_suffix(".com").read_bytes(), \
+        "the console program beside the window program"
     assert machine.shortcuts() == [PRODUCT + ".lnk"]
     assert machine.entries() == [(v1, "Orvel")]
     entry_icon = machine.product_icon()
@@ -372,5 +374,6 @@ def test_package_carries_the_program_file_version(packages, version):
     for _, msi in packages:
         rows = subprocess.run(["msiinfo", "export", str(msi), "File"], capture_output=True, text=True,
                               check=True).stdout.splitlines()
-        versions = [row.split("\t")[4] for row in rows if row.startswith("INI_Fil.exe\t")]
-        assert versions == [version + ".0"], msi.name
+        for name in ("INI_Fil.exe", "INI_Fil.com"):
+            versions = [row.split("\t")[4] for row in rows if row.startswith(name + "\t")]
+            assert versions == [version + ".0"], (msi.name, name)

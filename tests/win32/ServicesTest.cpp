@@ -2,8 +2,10 @@
 // profile files, file system and text, each through our own interfaces.
 #include <windows.h>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "config/Util.h"
 #include "platform/RegistryAccess.h"
@@ -92,6 +94,48 @@ TEST(RegistryView, LocalMachineValuesGoToThe32BitViewOnly) {
   ASSERT_TRUE(access.OpenKey(scratch.Path(), false));
   EXPECT_EQ(access.ReadString("INI-Fil"), "C:\\32.ini");
   EXPECT_EQ(access.ReadString("Only64"), "");
+}
+
+// Removing a value and an emptied key, in the 32-bit view only: the console's
+// clear. The 64-bit view's key of the same path stays.
+TEST(RegistryView, ValuesAndAnEmptyKeyAreRemovedFromThe32BitViewOnly) {
+  ScratchKey scratch(HKEY_LOCAL_MACHINE, "remove");
+  Key view32 = scratch.Create();
+  Key view64 = WinTest::CreateRaw(HKEY_LOCAL_MACHINE, scratch.Path(), KEY_ALL_ACCESS | KEY_WOW64_64KEY);
+  ASSERT_TRUE(view32 && view64);
+  ASSERT_TRUE(WinTest::SetText(view32.get(), "INI-Fil", "C:\\32.ini"));
+  ASSERT_TRUE(WinTest::SetText(view32.get(), "ExeKatalog", "C:\\Exe"));
+  ASSERT_TRUE(WinTest::SetText(view64.get(), "INI-Fil", "C:\\64.ini"));
+  ASSERT_TRUE(WinTest::CreateRaw(view32.get(), "Sub", KEY_ALL_ACCESS));
+
+  RegistryAccess access(Registry(), Platform::RegistryMask::AllAccess);
+  access.SetRoot(RegistryRoot::LocalMachine);
+  ASSERT_TRUE(access.OpenKey(scratch.Path(), false));
+  auto contents = access.Contents();
+  ASSERT_TRUE(contents);
+  std::sort(contents->valueNames.begin(), contents->valueNames.end());
+  EXPECT_EQ(contents->valueNames, (std::vector<std::string>{"ExeKatalog", "INI-Fil"}));
+  EXPECT_EQ(contents->subkeyCount, 1U);
+
+  EXPECT_TRUE(access.DeleteValue("ini-fil")) << "any letter case";
+  EXPECT_TRUE(access.DeleteValue("INI-Fil")) << "a value that is gone counts as removed";
+  EXPECT_FALSE(WinTest::QueryRaw(view32.get(), "INI-Fil"));
+  EXPECT_TRUE(WinTest::QueryRaw(view64.get(), "INI-Fil")) << "the 64-bit view's value stays";
+  EXPECT_FALSE(access.DeleteKey(scratch.Path())) << "a key with a subkey stays";
+
+  ASSERT_EQ(RegDeleteKeyExA(view32.get(), "Sub", KEY_WOW64_32KEY, 0), ERROR_SUCCESS);
+  ASSERT_TRUE(access.OpenKey(scratch.Path(), false));
+  ASSERT_TRUE(access.DeleteValue("ExeKatalog"));
+  contents = access.Contents();
+  ASSERT_TRUE(contents);
+  EXPECT_TRUE(contents->valueNames.empty());
+  EXPECT_EQ(contents->subkeyCount, 0U);
+  view32 = Key();
+  EXPECT_TRUE(access.DeleteKey(scratch.Path()));
+  EXPECT_FALSE(access.HasOpenKey());
+  EXPECT_FALSE(WinTest::OpenRaw(HKEY_LOCAL_MACHINE, scratch.Path(), KEY_READ | KEY_WOW64_32KEY));
+  EXPECT_TRUE(WinTest::OpenRaw(HKEY_LOCAL_MACHINE, scratch.Path(), KEY_READ | KEY_WOW64_64KEY));
+  EXPECT_TRUE(access.DeleteKey(scratch.Path())) << "a key that is gone counts as removed";
 }
 
 // A value stored with a type and bytes of its own, and the text read from it.
