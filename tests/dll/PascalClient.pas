@@ -29,6 +29,27 @@ begin
       Result := Result + '\x' + AnsiString(IntToHex(Ord(S[I]), 2));
 end;
 
+{ An argument as the test gives it: each byte outside printable ASCII, and
+  "\", as \xHH. }
+function Unescaped(const S: AnsiString): AnsiString;
+var
+  I: Integer;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(S) do
+    if (S[I] = '\') and (I + 3 <= Length(S)) and (S[I + 1] = 'x') then
+    begin
+      Result := Result + AnsiChar(StrToInt('$' + string(Copy(S, I + 2, 2))));
+      Inc(I, 4);
+    end
+    else
+    begin
+      Result := Result + S[I];
+      Inc(I);
+    end;
+end;
+
 procedure Expect(const Name: string; Ok: Boolean; const Got: AnsiString = '');
 begin
   if Ok then
@@ -246,8 +267,8 @@ end;
 var
   Hosted, Other: AnsiString;
 begin
-  Hosted := AnsiString(ParamStr(1));
-  Other := AnsiString(ParamStr(2));
+  Hosted := Unescaped(AnsiString(ParamStr(1)));
+  Other := Unescaped(AnsiString(ParamStr(2)));
   Expect('the DLL is the unit''s version', DllVersionMatches);
   CheckDllVersion;
   { Before anything else: the hosted program names itself. }
