@@ -195,10 +195,12 @@ namespace Orvel
         public static string DecodeVisual(string text)
         {
             byte[] bytes = Windows1252.GetBytes(text ?? "");
-            int whole = Check(OrvelUtilNative.OrvelUtil_DecodeVisual(bytes, bytes.Length, bytes, bytes.Length),
+            // Never longer than the text, plus the zero byte.
+            byte[] buffer = new byte[bytes.Length + 1];
+            int whole = Check(OrvelUtilNative.OrvelUtil_DecodeVisual(bytes, bytes.Length, buffer, buffer.Length),
                               "OrvelUtil_DecodeVisual");
             ThrowPending();
-            return Windows1252.GetString(bytes, whole);
+            return Windows1252.GetString(buffer, whole);
         }
 
         /// <summary>From now on the notices go to handler(caption, text) instead of a box, on
