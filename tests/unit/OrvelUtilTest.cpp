@@ -267,6 +267,8 @@ TEST_F(OrvelUtilTest, ProgramPathChoosesTheProgramsValueAndFolder) {
        "E:\\RAPPORT\\"},
       {"no value of its own: INI-Fil, bare name in its folder", "E:\\Rapport\\Annen.dll",
        "E:\\Rapport\\Delt.ini", "E:\\Rapport\\Tools.ini", "E:\\RAPPORT\\"},
+      {"no file named: Orvel.ini of its folder", "F:\\Annet\\Annet.exe", "F:\\Annet\\Orvel.ini",
+       "F:\\Annet\\Orvel.ini", "F:\\ANNET\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,6 +282,7 @@ TEST_F(OrvelUtilTest, ProgramPathChoosesTheProgramsValueAndFolder) {
     system.AddFile("E:\\Lab\\Rapport.ini");
     system.AddFile("E:\\Rapport\\Delt.ini");
     system.AddFile("E:\\Rapport\\Tools.ini");
+    system.AddFile("F:\\Annet\\Orvel.ini");
     const Platform::ScopedServices scope(system.Services());
 
     if (c.path != nullptr) {
