@@ -6,9 +6,9 @@
 #                ... target_link_libraries(prog PRIVATE Util::Util), and
 #                Util-SDK.txt with the command line
 #   dll          OrvelUtil.dll with its C header, .def and import libraries
-#                (OrvelUtil.lib for MSVC, libOrvelUtil.dll.a for mingw) and
-#                OrvelUtil.txt, for the suite's programs in any compiler or
-#                language
+#                (OrvelUtil.lib for MSVC, libOrvelUtil.dll.a for mingw), the
+#                Pascal unit, C# file and VB module, and OrvelUtil.txt, for
+#                the suite's programs in any compiler or language
 # No --component installs them all. Each build installs its own architecture.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -76,7 +76,15 @@ if(TARGET OrvelUtil)
   install(TARGETS OrvelUtil
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dll
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dll)
+  # The header, and the same functions for Pascal, C# and VB, with Windows's
+  # line ends (VBA imports a module only so).
   install(FILES dll/OrvelUtil.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dll)
+  foreach(_language_file OrvelUtil.pas OrvelUtil.cs OrvelUtil.bas)
+    configure_file(${PROJECT_SOURCE_DIR}/dll/${_language_file} ${CMAKE_CURRENT_BINARY_DIR}/include/${_language_file}
+      @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/include/${_language_file} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+      COMPONENT dll)
+  endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/dll/OrvelUtil.def $<TARGET_FILE_DIR:OrvelUtil>/OrvelUtil.lib
     DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dll)
   # The text names this architecture's tools and settings (each value one
@@ -90,6 +98,7 @@ if(TARGET OrvelUtil)
     set(ORVELUTIL_DOTNET_TARGET "x64")
     set(ORVELUTIL_OTHER "OrvelUtil-${PROJECT_VERSION}-win32.zip holds the DLL for 32-bit programs")
     set(ORVELUTIL_CALLING "64-bit Windows's only one (ORVELUTIL_CALL is empty).")
+    set(ORVELUTIL_VBA_TEXT "64-bit Office (VBA7, PtrSafe); 32-bit Office and VB6 need the win32 kit")
   else()
     set(ORVELUTIL_BITS 32)
     set(ORVELUTIL_TRIPLE i686-w64-mingw32)
@@ -99,6 +108,7 @@ if(TARGET OrvelUtil)
     set(ORVELUTIL_DOTNET_TARGET "x86")
     set(ORVELUTIL_OTHER "OrvelUtil-${PROJECT_VERSION}-win64.zip holds the DLL for 64-bit programs")
     set(ORVELUTIL_CALLING "__stdcall (ORVELUTIL_CALL), as the Windows API's.")
+    set(ORVELUTIL_VBA_TEXT "VB6 and 32-bit Office; 64-bit Office needs the win64 kit")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/OrvelUtil.txt.in ${CMAKE_CURRENT_BINARY_DIR}/OrvelUtil.txt
     @ONLY NEWLINE_STYLE CRLF)

@@ -13,6 +13,8 @@
 
 #include "config/Util.h"
 #include "dll/OrvelUtilInternal.h"
+#include "platform/FileSystem.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -20,6 +22,20 @@ namespace {
 
 std::mutex startupLock;
 std::atomic<bool> started{false};
+std::string programPath;  // set by OrvelUtil_SetProgramPath(); empty: the process's exe
+
+// The file system with another program path: that of the program whose
+// start-up this is, where the process's exe is only its host.
+class HostedFiles : public Platform::FileSystem {
+ public:
+  HostedFiles(Platform::FileSystem& real, std::string path) : real_(real), path_(std::move(path)) {}
+  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+  std::string ProgramPath() override { return path_; }
+
+ private:
+  Platform::FileSystem& real_;
+  std::string path_;
+};
 
 // Runs the start-up unless it has run. Throws what the start-up throws (out
 // of memory), and the next call tries again.
@@ -28,10 +44,21 @@ void EnsureStarted() {
     return;
   }
   const std::lock_guard<std::mutex> hold(startupLock);
-  if (!started.load(std::memory_order_relaxed)) {
-    Util::LoadSuiteSettings();
-    started.store(true, std::memory_order_release);
+  if (started.load(std::memory_order_relaxed)) {
+    return;
   }
+  if (programPath.empty()) {
+    Util::LoadSuiteSettings();
+  } else {
+    // The other calls wait for this lock, so no other thread works with
+    // the services while the start-up has its own file system in force.
+    Platform::Services services = Platform::Current();
+    HostedFiles files(*services.files, programPath);
+    services.files = &files;
+    const Platform::ScopedServices scope(services);
+    Util::LoadSuiteSettings();
+  }
+  started.store(true, std::memory_order_release);
 }
 
 // --- the notice callback
@@ -116,6 +143,7 @@ namespace OrvelUtilInternal {
 void ForgetStartup() {
   const std::lock_guard<std::mutex> hold(startupLock);
   started.store(false, std::memory_order_release);
+  programPath.clear();
 }
 
 }  // namespace OrvelUtilInternal
@@ -128,6 +156,34 @@ int ORVELUTIL_CALL OrvelUtil_Version(void) {
 
 int ORVELUTIL_CALL OrvelUtil_LoadSuiteSettings(void) {
   return Guarded(ORVELUTIL_ERROR_FAILED, [] { return 1; });
+}
+
+int ORVELUTIL_CALL OrvelUtil_SetProgramPath(const char* path) {
+  if (path == nullptr) {
+    return ORVELUTIL_ERROR_ARGUMENT;
+  }
+  try {
+    std::string given(path);
+    // Windows takes "/" as a folder separator too; the start-up knows only the backslash.
+    for (char& c : given) {
+      if (c == '/') {
+        c = '\\';
+      }
+    }
+    // A program path has a folder and a file name after it.
+    const std::size_t end = given.find_last_of("\\:");
+    if (given.size() > Util::MaxPathLength || end == std::string::npos || end + 1 == given.size()) {
+      return ORVELUTIL_ERROR_ARGUMENT;
+    }
+    const std::lock_guard<std::mutex> hold(startupLock);
+    if (started.load(std::memory_order_relaxed)) {
+      return 0;
+    }
+    programPath = std::move(given);
+    return 1;
+  } catch (...) {
+    return ORVELUTIL_ERROR_FAILED;
+  }
 }
 
 int ORVELUTIL_CALL OrvelUtil_AktivIniFil(char* buffer, int size) {

@@ -18,8 +18,8 @@
  * users: a-ring is byte 0xE5), as everywhere in the suite.
  *
  * The start-up. OrvelUtil_LoadSuiteSettings() runs it once per process. Every
- * other function but OrvelUtil_Version() runs it first when it has not run
- * yet, so a program may call any function first. Loading the DLL does
+ * other function but OrvelUtil_Version() and OrvelUtil_SetProgramPath() runs
+ * it first when it has not run yet, so a program may call any function first. Loading the DLL does
  * nothing: the start-up may rewrite the setup file, which must not happen
  * under the loader lock.
  *
@@ -100,6 +100,26 @@ ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_Version(void);
  * setup file. Shows no message. 1 when it has run, now or before;
  * ORVELUTIL_ERROR_FAILED when it could not (the next call tries again). */
 ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_LoadSuiteSettings(void);
+
+/* Names the program whose start-up this is, for code that runs inside
+ * another program's process: a VBA macro in EXCEL.EXE, a .NET program started
+ * as "dotnet app.dll", a plug-in. Without it the start-up takes the process's
+ * exe, so the host's name would choose the registry value and the host's
+ * folder Orvel.ini, Tools.ini and the default of ExeKatalog. `path` is the
+ * full path of a file in the program's folder whose name, without its
+ * extension, is the program's name: the start-up then reads the registry
+ * value of that name first, and takes the fallback files from that folder.
+ * Call it first, before any other function but OrvelUtil_Version():
+ *   VBA:   OrvelUtil_SetProgramPath ThisWorkbook.Path & "\Rapport.exe"
+ *          (or ThisWorkbook.FullName: the workbook's own name)
+ *   .NET:  OrvelUtil_SetProgramPath(typeof(Program).Assembly.Location)
+ *          (C:\Suite\Rapport.dll, started as "dotnet Rapport.dll": "Rapport")
+ * "/" counts as "\". It does not run the start-up.
+ * 1 when taken; 0 when the start-up had already run, which it then leaves as
+ * it was; ORVELUTIL_ERROR_ARGUMENT for NULL, a path longer than 32766 bytes or
+ * one without a folder and a file name ("", "Rapport.exe", "C:\Suite\").
+ * Not in Util itself: an addition of the DLL for hosted programs. */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_SetProgramPath(const char* path);
 
 /* The settings of the start-up, as texts given back (see above). */
 /* Full path of the active setup file; never empty. */

@@ -83,6 +83,7 @@ static struct Export exports[] = {
     {"OrvelUtil_ParseVisualToken", 2, {0}, NULL},
     {"OrvelUtil_DecodeVisual", 4, {0}, NULL},
     {"OrvelUtil_SetNoticeCallback", 2, {0}, NULL},
+    {"OrvelUtil_SetProgramPath", 1, {0}, NULL},
 };
 #define EXPORTS ((int)(sizeof exports / sizeof exports[0]))
 
@@ -147,6 +148,8 @@ static void SetArguments(void) {
     } else if (strcmp(name, "SetNoticeCallback") == 0) {
       a[0] = (DWORD)(UINT_PTR)Notice;
       a[1] = (DWORD)(UINT_PTR)&notices;
+    } else if (strcmp(name, "SetProgramPath") == 0) {
+      a[0] = (DWORD)(UINT_PTR)path; /* after the start-up: changes nothing */
     }
   }
 }

@@ -43,6 +43,10 @@ def pytest_addoption(parser):
     group.addoption("--probe", help="StartupProbe.exe of this build: the start-up in C++")
     group.addoption("--msvc-client", help="the client built for MSVC's ABI (MsvcClient.c)")
     group.addoption("--dynamic-client", help="the client that loads the DLL itself (DynamicClient.c)")
+    group.addoption("--pascal-client64", help="PascalClient.exe for win64, built by Free Pascal")
+    group.addoption("--pascal-client32", help="PascalClient.exe for win32, built by Free Pascal")
+    group.addoption("--kit-text", help="OrvelUtil.txt of this build, whose examples are compiled")
+    group.addoption("--fpc", help="Free Pascal's Windows units and ppc386 (tools/fpc-windows)")
     group.addoption("--x86-build", help="the 32-bit build's folder (build/windows-x86), for its DLL and C client")
 
 

@@ -81,7 +81,7 @@ def test_dynamic_client(request, wine, folder, dll):
     aktiv = "C:\\%s\\dynamic\\Klasse.ini" % FOLDER
     stack = ["stack=checked"] if x86(dll) else []
     assert lines == [
-        "exports=21",
+        "exports=22",
         "Version=1004001",
         "AktivIniFil=" + aktiv,
         "sum=%d" % (200 * (31 + 1 + 1)),

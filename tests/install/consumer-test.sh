@@ -119,7 +119,7 @@ fi
 kit=$work/kit
 cmake --install "$build" --component dll --prefix "$kit" >"$work/install-dll.log" \
   || { cat "$work/install-dll.log"; exit 1; }
-expected="OrvelUtil.txt bin/OrvelUtil.dll include/OrvelUtil.h lib/OrvelUtil.def lib/OrvelUtil.lib lib/libOrvelUtil.dll.a"
+expected="OrvelUtil.txt bin/OrvelUtil.dll include/OrvelUtil.bas include/OrvelUtil.cs include/OrvelUtil.h include/OrvelUtil.pas lib/OrvelUtil.def lib/OrvelUtil.lib lib/libOrvelUtil.dll.a"
 found=$(cd "$kit" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$found" = "$expected" ] || fail "the dll component installs: $found; expected: $expected"
 text=$kit/OrvelUtil.txt

@@ -110,7 +110,8 @@ for arch in win64 win32; do
     lib/libUtil.a lib/libPlatform.a lib/cmake/Util/UtilConfig.cmake lib/cmake/Util/UtilConfigVersion.cmake \
     lib/cmake/Util/UtilTargets.cmake lib/cmake/Util/UtilTargets-minsizerel.cmake
   expect_zip "OrvelUtil-$version-$arch.zip" "OrvelUtil-$version-$arch" OrvelUtil.txt bin/OrvelUtil.dll \
-    include/OrvelUtil.h lib/OrvelUtil.def lib/OrvelUtil.lib lib/libOrvelUtil.dll.a
+    include/OrvelUtil.bas include/OrvelUtil.cs include/OrvelUtil.h include/OrvelUtil.pas lib/OrvelUtil.def \
+    lib/OrvelUtil.lib lib/libOrvelUtil.dll.a
 done
 
 # The texts name their architecture; the DLLs and import libraries are of it.

@@ -247,3 +247,108 @@ TEST_F(OrvelUtilTest, NumbersAndVisualTokens) {
 }
 
 }  // namespace
+
+// A program hosted by another (Excel, dotnet) names itself before the
+// start-up: its name chooses the registry value, its folder Orvel.ini,
+// Tools.ini and ExeKatalog's default. The host's exe is D:\Host\EXCEL.EXE.
+TEST_F(OrvelUtilTest, ProgramPathChoosesTheProgramsValueAndFolder) {
+  struct Case {
+    const char* name;
+    const char* path;  // nullptr: not set
+    const char* aktiv;
+    const char* tools;
+    const char* exe;
+  };
+  const Case cases[] = {
+      {"the host's own", nullptr, "D:\\Host\\Orvel.ini", "D:\\Host\\Orvel.ini", "D:\\HOST\\"},
+      {"a program with its own value", "E:\\Rapport\\Rapport.xlsm", "E:\\Lab\\Rapport.ini",
+       "E:\\Rapport\\Tools.ini", "E:\\RAPPORT\\"},
+      {"forward slashes", "E:/Rapport/Rapport.exe", "E:\\Lab\\Rapport.ini", "E:\\Rapport\\Tools.ini",
+       "E:\\RAPPORT\\"},
+      {"no value of its own: INI-Fil, bare name in its folder", "E:\\Rapport\\Annen.dll",
+       "E:\\Rapport\\Delt.ini", "E:\\Rapport\\Tools.ini", "E:\\RAPPORT\\"},
+      {"no file named: Orvel.ini of its folder", "F:\\Annet\\Annet.exe", "F:\\Annet\\Orvel.ini",
+       "F:\\Annet\\Orvel.ini", "F:\\ANNET\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvelUtilInternal::ForgetStartup();
+    Util::ReleaseSuiteSettings();
+    Fakes::FakeSystem system;
+    system.programPath = "D:\\Host\\EXCEL.EXE";
+    system.SetText(Platform::RegistryRoot::CurrentUser, "Rapport", "E:\\Lab\\Rapport.ini");
+    system.SetText(Platform::RegistryRoot::CurrentUser, "INI-Fil", "Delt.ini");
+    system.AddFile("D:\\Host\\Orvel.ini");
+    system.AddFile("E:\\Lab\\Rapport.ini");
+    system.AddFile("E:\\Rapport\\Delt.ini");
+    system.AddFile("E:\\Rapport\\Tools.ini");
+    system.AddFile("F:\\Annet\\Orvel.ini");
+    const Platform::ScopedServices scope(system.Services());
+
+    if (c.path != nullptr) {
+      ASSERT_EQ(OrvelUtil_SetProgramPath(c.path), 1);
+    }
+    EXPECT_EQ(system.profileReads, 0) << "setting the path runs no start-up";
+    char buffer[ORVELUTIL_VALUE_SIZE];
+    OrvelUtil_AktivIniFil(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, c.aktiv);
+    OrvelUtil_ToolsIniFil(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, c.tools);
+    OrvelUtil_ExeKatalog(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, c.exe);
+    EXPECT_EQ(Platform::Current().files, &system) << "the real file system is back after the start-up";
+    EXPECT_EQ(system.ProgramPath(), "D:\\Host\\EXCEL.EXE");
+  }
+}
+
+TEST_F(OrvelUtilTest, ProgramPathAfterTheStartUpChangesNothing) {
+  ASSERT_EQ(OrvelUtil_LoadSuiteSettings(), 1);
+  const int reads = fake.profileReads;
+  EXPECT_EQ(OrvelUtil_SetProgramPath("E:\\Rapport\\Rapport.exe"), 0);
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  OrvelUtil_ExeKatalog(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "D:\\SUITE\\");
+  EXPECT_EQ(fake.profileReads, reads);
+
+  // Before a start-up, the last path given counts.
+  OrvelUtilInternal::ForgetStartup();
+  Util::ReleaseSuiteSettings();
+  EXPECT_EQ(OrvelUtil_SetProgramPath("E:\\Forst\\Forst.exe"), 1);
+  EXPECT_EQ(OrvelUtil_SetProgramPath("F:\\Sist\\Sist.exe"), 1);
+  OrvelUtil_ExeKatalog(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "F:\\SIST\\");
+}
+
+TEST_F(OrvelUtilTest, BadProgramPathsAreRefusedAndChangeNothing) {
+  const std::string longest = "E:\\" + std::string(Util::MaxPathLength - 7, 'a') + ".exe";
+  ASSERT_EQ(longest.size(), Util::MaxPathLength);
+  const std::string tooLong = longest + "x";
+  struct Case {
+    const char* name;
+    const char* path;
+    int result;
+  };
+  const Case cases[] = {
+      {"null", nullptr, ORVELUTIL_ERROR_ARGUMENT},
+      {"empty", "", ORVELUTIL_ERROR_ARGUMENT},
+      {"no folder", "Rapport.exe", ORVELUTIL_ERROR_ARGUMENT},
+      {"no file name", "E:\\Rapport\\", ORVELUTIL_ERROR_ARGUMENT},
+      {"a drive alone", "E:", ORVELUTIL_ERROR_ARGUMENT},
+      {"one byte too long", tooLong.c_str(), ORVELUTIL_ERROR_ARGUMENT},
+      {"the longest path", longest.c_str(), 1},
+      {"drive and name", "E:Rapport.exe", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OrvelUtil_SetProgramPath(c.path), c.result);
+  }
+  EXPECT_EQ(fake.profileReads, 0);
+
+  // A refused path leaves the one taken before.
+  ASSERT_EQ(OrvelUtil_SetProgramPath("E:\\Rapport\\Rapport.exe"), 1);
+  ASSERT_EQ(OrvelUtil_SetProgramPath("E:\\Annen\\"), ORVELUTIL_ERROR_ARGUMENT);
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  OrvelUtil_ExeKatalog(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "E:\\RAPPORT\\");
+  EXPECT_TRUE(fake.boxes.empty());
+}

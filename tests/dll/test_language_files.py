@@ -1,0 +1,120 @@
+"""The language files beside OrvelUtil.h, on the host, without Wine:
+
+- OrvelUtil.pas, OrvelUtil.cs and OrvelUtil.bas (both of its branches)
+  declare every export of dll/OrvelUtil.def and no other, each with as many
+  arguments as the .def's @n says (4 bytes each on x86);
+- mcs compiles OrvelUtil.cs with the C# example of OrvelUtil.txt, for x86 and
+  x64, warnings as errors (no .NET runs here: compiled only);
+- Free Pascal compiles the text's Pascal example with OrvelUtil.pas for win32
+  and win64, warnings as errors (PascalClient.pas runs the unit under Wine).
+VB has no compiler here: the names and argument counts are its only check.
+"""
+
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+DLL = Path(__file__).resolve().parents[2] / "dll"
+
+
+def exports():
+    """{name: number of arguments}, from the .def's @n."""
+    found = re.findall(r"^\s*(OrvelUtil_\w+)@(\d+)\s*$", (DLL / "OrvelUtil.def").read_text(), re.M)
+    assert len(found) > 20
+    return {name: int(size) // 4 for name, size in found}
+
+
+def pascal(text):
+    declared = {}
+    for name, arguments, rest in re.findall(
+            r"^(?:function|procedure) (OrvelUtil_\w+)(?:\(([^)]*)\))?([^;]*;[^;]*;[^;]*;?)", text, re.M):
+        assert "stdcall" in rest and "external OrvelUtilDll" in rest, name
+        declared[name] = sum(len(group.split(":")[0].split(",")) for group in arguments.split(";")) \
+            if arguments.strip() else 0
+    return declared
+
+
+def csharp(text):
+    declared = {}
+    for name, arguments in re.findall(r"public static extern \w+ (OrvelUtil_\w+)\(([^)]*)\)", text):
+        declared[name] = len(arguments.split(",")) if arguments.strip() else 0
+    return declared
+
+
+def basic(text, branch):
+    """The Declares of one branch of #If VBA7: "vba7" or "vb6"."""
+    vba7, vb6 = text.split("#If VBA7 Then", 1)[1].split("#Else", 1)
+    text = (vba7 if branch == "vba7" else vb6.split("#End If", 1)[0]).replace(" _\n", " ")
+    keyword = "Declare PtrSafe" if branch == "vba7" else "Declare"
+    declared = {}
+    for name, arguments in re.findall(r"^Public %s (?:Function|Sub) (OrvelUtil_\w+) Lib \"OrvelUtil\.dll\" \(([^)]*)\)"
+                                      % keyword, text, re.M):
+        declared[name] = len(arguments.split(",")) if arguments.strip() else 0
+    return declared
+
+
+FILES = [
+    ("OrvelUtil.pas", pascal),
+    ("OrvelUtil.cs", csharp),
+    ("OrvelUtil.bas VBA7", lambda text: basic(text, "vba7")),
+    ("OrvelUtil.bas VB6", lambda text: basic(text, "vb6")),
+]
+
+
+@pytest.mark.parametrize("name,declarations", FILES, ids=[f[0] for f in FILES])
+def test_every_export_is_declared_with_its_arguments(name, declarations):
+    text = (DLL / name.split()[0]).read_text(encoding="latin-1").replace("\r\n", "\n")
+    assert declarations(text) == exports()
+
+
+def test_the_vba7_branch_takes_pointers_as_longptr():
+    text = (DLL / "OrvelUtil.bas").read_text(encoding="latin-1")
+    vba7 = text.split("#If VBA7 Then", 1)[1].split("#Else", 1)[0]
+    assert re.search(r"OrvelUtil_SetNoticeCallback Lib \"OrvelUtil\.dll\" \(ByVal Callback As LongPtr, _\n"
+                     r"\s+ByVal Context As LongPtr\)", vba7)
+
+
+def example(text, heading):
+    """The lines after HEADING indented by four spaces (blank lines kept), without the indentation."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    start = lines.index(heading) + 1
+    taken = []
+    for line in lines[start:]:
+        if line.startswith("    ") or not line.strip():
+            taken.append(line[4:])
+        else:
+            break
+    assert any(taken), "no example after %r" % heading
+    return "\n".join(taken).strip("\n") + "\n"
+
+
+@pytest.fixture(scope="module")
+def text(request):
+    return Path(request.config.getoption("--kit-text")).read_text(encoding="latin-1")
+
+
+@pytest.mark.parametrize("platform", ["x86", "x64"])
+def test_csharp_file_and_example_compile(platform, text, tmp_path):
+    mcs = shutil.which("mcs")
+    if mcs is None:
+        pytest.fail("mcs is missing: tools/install-deps installs it (mono-mcs)")
+    (tmp_path / "Prog.cs").write_text(example(text, "Prog.cs:"))
+    result = subprocess.run([mcs, "-platform:" + platform, "-warnaserror+", "-warn:4", "-out:" + str(tmp_path / "Prog.exe"),
+                             str(DLL / "OrvelUtil.cs"), str(tmp_path / "Prog.cs")], capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert (tmp_path / "Prog.exe").exists()
+
+
+@pytest.mark.parametrize("target", ["win64", "win32"])
+def test_pascal_example_compiles(target, text, tmp_path, request):
+    fpc = Path(request.config.getoption("--fpc"))
+    compiler = "ppcx64" if target == "win64" else str(fpc / "bin" / "ppc386")
+    (tmp_path / "Prog.pas").write_text(example(text, "Prog.pas:"))
+    result = subprocess.run([compiler, "-n", "-T" + target, "-Fu%s/units/%s" % (fpc, target), "-Fu" + str(DLL),
+                             "-FU" + str(tmp_path), "-FE" + str(tmp_path), "-vw", "-Sew", str(tmp_path / "Prog.pas")],
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert (tmp_path / "Prog.exe").exists()

@@ -1,0 +1,61 @@
+"""The Pascal unit OrvelUtil.pas under Wine: PascalClient.pas, built by Free
+Pascal for win64 and win32, runs once per architecture against that
+architecture's OrvelUtil.dll, as a program hosted by another: it names the
+program with SetProgramPath before the start-up, and its settings must be
+those of the C++ start-up (StartupProbe.exe) run as that program, in that
+program's folder. The same run checks the unit's readers, a write read back,
+zero bytes, notices reaching Pascal handlers, exceptions, and on win32 the
+stack pointer over many raw calls (PascalClient.pas prints "ok"/"FAIL" per
+check).
+
+Texts are str of one character a byte (Windows-1252: \\xe5 is a-ring).
+"""
+
+import pytest
+
+from conftest import Client, given, globals_of
+from test_c_client import LAB, SUITE, host_path, ini, place, probe, reader_files, settings  # noqa: F401 (fixtures)
+
+HOST = "Vert.exe"  # the process's exe, in SUITE: an Excel, a dotnet
+PROGRAM = SUITE + "\\Rapport\\Rapport.xlsm"  # the program it hosts
+SETUP_FILE = SUITE + "\\Rapport\\Rapport.ini"
+OTHER = LAB + "\\Annen.ini"
+FILES = dict(reader_files(SETUP_FILE, OTHER), **{
+    SUITE + "\\Klasse.ini": ini(Firma="Vert"),  # what the host's own start-up would take
+    SUITE + "\\Tools.ini": "",
+    SUITE + "\\Rapport\\Tools.ini": "",
+})
+EXPECTED = settings(SETUP_FILE, tools=SUITE + "\\Rapport\\Tools.ini", exe=SUITE + "\\Rapport\\")
+
+
+@pytest.fixture(scope="module")
+def pascal_clients(request, x86_build):
+    """(architecture, client, DLL): the 32-bit one with the 32-bit build's DLL."""
+    clients = [("win64", given(request, "--pascal-client64"), given(request, "--dll"))]
+    x86_dll = x86_build / "dll" / "OrvelUtil.dll" if x86_build else None
+    if x86_dll is None or not x86_dll.exists():
+        pytest.fail("the 32-bit build has no %s: build the preset windows-x86 first" % x86_dll)
+    clients.append(("win32", given(request, "--pascal-client32"), x86_dll))
+    return clients
+
+
+@pytest.mark.parametrize("arch", ["win64", "win32"])
+def test_pascal_unit(arch, wine, suite_key_aside, place, probe, pascal_clients):
+    _, client, dll = next(c for c in pascal_clients if c[0] == arch)
+    suite_key_aside.set(hklm=None, hkcu={"Rapport": "Rapport.ini", "INI-Fil": "Klasse.ini"})
+
+    place(FILES)
+    rc, lines = Client(wine, probe, None, host_path(wine, SUITE + "\\Rapport"), "Rapport.exe").run()
+    assert rc == 0, lines
+    cxx, _ = globals_of(lines)
+
+    place(FILES)
+    rc, lines = Client(wine, client, dll, host_path(wine, SUITE), HOST).run(PROGRAM, OTHER, timeout=400)
+    got, checks = globals_of(lines)
+    failed = [line for line in checks if not line.startswith("ok ")]
+    assert failed == ["failed=0"], "\n".join(checks)
+    assert rc == 0
+    assert got == cxx, "the unit's settings are the C++ start-up's for the hosted program"
+    assert got == EXPECTED
+    if arch == "win32":
+        assert any(line.startswith("ok the stack pointer is unchanged") for line in checks)
