@@ -19,9 +19,9 @@
  *
  * The start-up. OrvelUtil_LoadSuiteSettings() runs it once per process. Every
  * other function but OrvelUtil_Version() and OrvelUtil_SetProgramPath() runs
- * it first when it has not run yet, so a program may call any function first. Loading the DLL does
- * nothing: the start-up may rewrite the setup file, which must not happen
- * under the loader lock.
+ * it first when it has not run yet, so a program may call any function first.
+ * Loading the DLL does nothing: the start-up may rewrite the setup file, which
+ * must not happen under the loader lock.
  *
  * Texts given back. A function that gives a text copies it into the caller's
  * buffer `buffer` of `size` bytes and returns the text's whole length in
@@ -117,8 +117,7 @@ ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_LoadSuiteSettings(void);
  * "/" counts as "\". It does not run the start-up.
  * 1 when taken; 0 when the start-up had already run, which it then leaves as
  * it was; ORVELUTIL_ERROR_ARGUMENT for NULL, a path longer than 32766 bytes or
- * one without a folder and a file name ("", "Rapport.exe", "C:\Suite\").
- * Not in Util itself: an addition of the DLL for hosted programs. */
+ * one without a folder and a file name ("", "Rapport.exe", "C:\Suite\"). */
 ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_SetProgramPath(const char* path);
 
 /* The settings of the start-up, as texts given back (see above). */
