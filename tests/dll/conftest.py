@@ -36,11 +36,11 @@ pytest_sessionfinish = e2e.pytest_sessionfinish
 
 
 def pytest_addoption(parser):
+    # The end-to-end options, --probe (StartupProbe.exe: the start-up in C++) among them.
     e2e.pytest_addoption(parser)
     group = parser.getgroup("dll", "OrvelUtil.dll under Wine")
     group.addoption("--dll", help="OrvelUtil.dll of this build")
     group.addoption("--c-client", help="the C client of this build (CClient.c)")
-    group.addoption("--probe", help="StartupProbe.exe of this build: the start-up in C++")
     group.addoption("--msvc-client", help="the client built for MSVC's ABI (MsvcClient.c)")
     group.addoption("--dynamic-client", help="the client that loads the DLL itself (DynamicClient.c)")
     group.addoption("--pascal-client64", help="PascalClient.exe for win64, built by Free Pascal")
