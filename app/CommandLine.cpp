@@ -92,9 +92,11 @@ std::string MachineKey(const Util::StartupDecision& d) {
   const std::string machine = KeyName(RegistryRoot::LocalMachine);
   if (d.registryRoot == RegistryRoot::LocalMachine) {
     if (d.sourceValue.empty()) {
+      // Empty, or holding other values only: it hides the users' choices all the same.
       return machine +
-             " finnes, men uten oppsettsfil (en tom n" OE
-             "kkel). Den skjuler likevel brukernes egne valg "
+             " finnes, men gir ingen oppsettsfil for dette programmet (en tom n" OE
+             "kkel, eller uten \"INI-Fil\" og programmets egen verdi). Den skjuler likevel brukernes egne "
+             "valg "
              "under " +
              KeyName(RegistryRoot::CurrentUser) + ".";
     }
@@ -252,19 +254,21 @@ int Clear(const std::vector<std::string>& args, const ConsoleOutput& console) {
     console.out(key + " er fjernet: brukernes egne valg gjelder igjen." + Lf);
     return ExitCode::Done;
   }
-  std::string left;
-  if (contents) {
-    for (const std::string& name : contents->valueNames) {
-      left += (left.empty() ? "" : ", ") + (name.empty() ? std::string("(standard)") : name);
-    }
-    if (contents->subkeyCount > 0) {
-      left += (left.empty() ? "" : ", ") + std::to_string(contents->subkeyCount) + " undern" OE "kkel(er)";
-    }
-  }
   console.out(key + ": INI-Fil er fjernet." + Lf);
-  console.err("N" OE "kkelen har fortsatt andre verdier (" + left +
-              ") og er beholdt. Den skjuler fortsatt brukernes egne valg under " +
-              KeyName(RegistryRoot::CurrentUser) + "." + Lf);
+  const std::string hides =
+      "Den skjuler fortsatt brukernes egne valg under " + KeyName(RegistryRoot::CurrentUser) + ".";
+  if (!contents) {
+    console.err("Innholdet i n" OE "kkelen kan ikke leses, s" AA " den er beholdt. " + hides + Lf);
+    return ExitCode::Done;
+  }
+  std::string left;
+  for (const std::string& name : contents->valueNames) {
+    left += (left.empty() ? "" : ", ") + (name.empty() ? std::string("(standard)") : name);
+  }
+  if (contents->subkeyCount > 0) {
+    left += (left.empty() ? "" : ", ") + std::to_string(contents->subkeyCount) + " undern" OE "kkel(er)";
+  }
+  console.err("N" OE "kkelen har fortsatt andre verdier (" + left + ") og er beholdt. " + hides + Lf);
   return ExitCode::Done;
 }
 

@@ -184,7 +184,9 @@ Public Function Firma() As String
     Firma = Whole(Buffer, N)
 End Function
 
-' A value of the setup file: ORVELUTIL_VALUE_SIZE bytes hold any, so one call.
+' A value of the setup file: ORVELUTIL_VALUE_SIZE bytes hold any, so one call
+' (a second read of a visual value would show its notice twice). Only a
+' default of more than 4095 bytes, given back unread, is read again.
 ' With Visual the decoded value may hold vbNullChar: it stays.
 Public Function ReadSetupString(ByVal Section As String, ByVal Key As String, ByVal Fallback As String, _
                                 Optional ByVal Visual As Boolean = False) As String
@@ -192,7 +194,25 @@ Public Function ReadSetupString(ByVal Section As String, ByVal Key As String, By
     Buffer = String$(ORVELUTIL_VALUE_SIZE, vbNullChar)
     N = OrvelUtil_ReadSetupString(Section, Key, Fallback, IIf(Visual, 1, 0), Buffer, Len(Buffer))
     CheckResult N, "OrvelUtil_ReadSetupString"
+    If N >= Len(Buffer) Then
+        Buffer = String$(N + 1, vbNullChar)
+        N = OrvelUtil_ReadSetupString(Section, Key, Fallback, IIf(Visual, 1, 0), Buffer, Len(Buffer))
+    End If
     ReadSetupString = Whole(Buffer, N)
+End Function
+
+' As ReadSetupString, then upper-cased in the ANSI code page.
+Public Function ReadSetupUpper(ByVal Section As String, ByVal Key As String, ByVal Fallback As String, _
+                               Optional ByVal Visual As Boolean = False) As String
+    Dim Buffer As String, N As Long
+    Buffer = String$(ORVELUTIL_VALUE_SIZE, vbNullChar)
+    N = OrvelUtil_ReadSetupUpper(Section, Key, Fallback, IIf(Visual, 1, 0), Buffer, Len(Buffer))
+    CheckResult N, "OrvelUtil_ReadSetupUpper"
+    If N >= Len(Buffer) Then
+        Buffer = String$(N + 1, vbNullChar)
+        N = OrvelUtil_ReadSetupUpper(Section, Key, Fallback, IIf(Visual, 1, 0), Buffer, Len(Buffer))
+    End If
+    ReadSetupUpper = Whole(Buffer, N)
 End Function
 
 Public Function ReadProfileString(ByVal Path As String, ByVal Section As String, ByVal Key As String, _
@@ -201,7 +221,17 @@ Public Function ReadProfileString(ByVal Path As String, ByVal Section As String,
     Buffer = String$(ORVELUTIL_VALUE_SIZE, vbNullChar)
     N = OrvelUtil_ReadProfileString(Path, Section, Key, Fallback, Buffer, Len(Buffer))
     CheckResult N, "OrvelUtil_ReadProfileString"
+    If N >= Len(Buffer) Then
+        Buffer = String$(N + 1, vbNullChar)
+        N = OrvelUtil_ReadProfileString(Path, Section, Key, Fallback, Buffer, Len(Buffer))
+    End If
     ReadProfileString = Whole(Buffer, N)
+End Function
+
+' True and Value set when Text is a number of the setup files' syntax
+' ($FF, -17, X1F); False with Value unchanged otherwise.
+Public Function TextToInt(ByVal Text As String, ByRef Value As Long) As Boolean
+    TextToInt = (OrvelUtil_TextToInt(Text, Value) = 1)
 End Function
 
 ' Long, not Boolean: VB's True is -1, the DLL gives 1. Test it with <> 0.

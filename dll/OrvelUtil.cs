@@ -269,10 +269,12 @@ namespace Orvel
             return result;
         }
 
-        // The length rule: read again, larger, while the text was cut.
+        // The length rule: read again, larger, while the text was cut. The first
+        // buffer holds any value of a setup file, so that a reader runs once: a
+        // second read of a visual value would show its notice twice.
         static string Text(Func<byte[], int, int> call, string name)
         {
-            byte[] buffer = new byte[256];
+            byte[] buffer = new byte[OrvelUtilNative.ORVELUTIL_VALUE_SIZE];
             while (true)
             {
                 int whole = Check(call(buffer, buffer.Length), name);

@@ -271,12 +271,14 @@ const
     'OrvelUtil_CharToVisual');
 
 { The whole text: read into a string's own memory (its length plus the zero
-  byte an AnsiString always has), and read again, larger, when it was cut. }
+  byte an AnsiString always has), and read again, larger, when it was cut.
+  The first buffer holds any value of a setup file, so that a reader runs
+  once: a second read of a visual value would show its notice twice. }
 function GetText(Source: TTextSource; const A: TTextArguments): AnsiString;
 var
   Whole: Integer;
 begin
-  SetLength(Result, 255);
+  SetLength(Result, ORVELUTIL_VALUE_SIZE - 1);
   repeat
     Whole := Check(CallText(Source, A, PAnsiChar(Result), Length(Result) + 1), SourceNames[Source]);
     RaisePending;

@@ -185,8 +185,11 @@ begin
   ExpectText('string', ReadSetupString('Program', 'Navn', ''), 'Lyng'#$E5's');
   ExpectText('upper', ReadSetupUpper('Program', 'Navn', ''), 'LYNG'#$C5'S');
   ExpectText('string, missing key', ReadSetupString('Program', 'Mangler', 'standard'), 'standard');
-  ExpectText('a value longer than the first buffer', ReadSetupString('Annen', 'Lang', ''),
-    StringOfChar(AnsiChar('a'), 4095));
+  ExpectText('the longest value', ReadSetupString('Annen', 'Lang', ''), StringOfChar(AnsiChar('a'), 4095));
+  { An empty section gives the default unread and uncut: longer than the
+    first buffer, so it is read again. }
+  ExpectText('a text longer than the first buffer', ReadSetupString('', 'Lang', StringOfChar(AnsiChar('b'), 5000)),
+    StringOfChar(AnsiChar('b'), 5000));
   ExpectText('visual keeps zero bytes', ReadSetupString('Program', 'Visuell', '', True), 'A'#13#10'B'#0'C');
   ExpectText('upper visual', ReadSetupUpper('Program', 'Mangler', '[cr]x'#$E6, True), #13'X'#$C6);
   Expect('bool true', ReadSetupBool('Program', 'Sann', False));

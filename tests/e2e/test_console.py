@@ -66,7 +66,7 @@ SHOW_CASES = [
      "finnes og skjuler brukernes egne valg"),
     ("an empty machine key",
      {}, {"INI-Fil": LAB}, {LAB: "", "C:\\Suite\\Orvel.ini": ini_file(ExeKatalog="c:\\x")}, None,
-     "uten oppsettsfil (en tom n"),
+     "gir ingen oppsettsfil for dette programmet (en tom n"),
     ("a program-named value",
      {"Demo": "Demo.ini", "INI-Fil": LAB}, None, {"C:\\Suite\\Demo.ini": ini_file(SysExt=".demo"), LAB: ""},
      "C:\\Suite\\Demo.exe", 'verdien "Demo" under HKEY_LOCAL_MACHINE\\Software\\Orvel'),
