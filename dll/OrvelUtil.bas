@@ -129,59 +129,50 @@ Public Function SetProgramPath(ByVal Path As String) As Boolean
     SetProgramPath = (N = 1)
 End Function
 
-' The settings: a text cut at Size - 1 bytes is read again, whole.
-Public Function AktivIniFil() As String
+' The settings: one call of the DLL's function for the setting Name.
+Private Function CallSetting(ByVal Name As String, ByRef Buffer As String) As Long
+    Select Case Name
+        Case "AktivIniFil": CallSetting = OrvelUtil_AktivIniFil(Buffer, Len(Buffer))
+        Case "ToolsIniFil": CallSetting = OrvelUtil_ToolsIniFil(Buffer, Len(Buffer))
+        Case "ExeKatalog": CallSetting = OrvelUtil_ExeKatalog(Buffer, Len(Buffer))
+        Case "DataKatalog": CallSetting = OrvelUtil_DataKatalog(Buffer, Len(Buffer))
+        Case "SysExt": CallSetting = OrvelUtil_SysExt(Buffer, Len(Buffer))
+        Case "Firma": CallSetting = OrvelUtil_Firma(Buffer, Len(Buffer))
+    End Select
+End Function
+
+' A setting as a String: a text cut at Size - 1 bytes is read again, whole.
+Private Function Setting(ByVal Name As String) As String
     Dim Buffer As String, N As Long
     Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_AktivIniFil(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_AktivIniFil"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_AktivIniFil(Buffer, Len(Buffer))
-    AktivIniFil = Whole(Buffer, N)
+    N = CallSetting(Name, Buffer)
+    CheckResult N, "OrvelUtil_" & Name
+    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = CallSetting(Name, Buffer)
+    Setting = Whole(Buffer, N)
+End Function
+
+Public Function AktivIniFil() As String
+    AktivIniFil = Setting("AktivIniFil")
 End Function
 
 Public Function ToolsIniFil() As String
-    Dim Buffer As String, N As Long
-    Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_ToolsIniFil(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_ToolsIniFil"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_ToolsIniFil(Buffer, Len(Buffer))
-    ToolsIniFil = Whole(Buffer, N)
+    ToolsIniFil = Setting("ToolsIniFil")
 End Function
 
 Public Function ExeKatalog() As String
-    Dim Buffer As String, N As Long
-    Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_ExeKatalog(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_ExeKatalog"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_ExeKatalog(Buffer, Len(Buffer))
-    ExeKatalog = Whole(Buffer, N)
+    ExeKatalog = Setting("ExeKatalog")
 End Function
 
 Public Function DataKatalog() As String
-    Dim Buffer As String, N As Long
-    Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_DataKatalog(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_DataKatalog"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_DataKatalog(Buffer, Len(Buffer))
-    DataKatalog = Whole(Buffer, N)
+    DataKatalog = Setting("DataKatalog")
 End Function
 
 Public Function SysExt() As String
-    Dim Buffer As String, N As Long
-    Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_SysExt(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_SysExt"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_SysExt(Buffer, Len(Buffer))
-    SysExt = Whole(Buffer, N)
+    SysExt = Setting("SysExt")
 End Function
 
 Public Function Firma() As String
-    Dim Buffer As String, N As Long
-    Buffer = String$(260, vbNullChar)
-    N = OrvelUtil_Firma(Buffer, Len(Buffer))
-    CheckResult N, "OrvelUtil_Firma"
-    If N >= Len(Buffer) Then Buffer = String$(N + 1, vbNullChar): N = OrvelUtil_Firma(Buffer, Len(Buffer))
-    Firma = Whole(Buffer, N)
+    Firma = Setting("Firma")
 End Function
 
 ' A value of the setup file: ORVELUTIL_VALUE_SIZE bytes hold any, so one call
