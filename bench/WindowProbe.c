@@ -8,6 +8,13 @@
    WindowProbe show EXE READYFILE DONEFILE
        Creates READYFILE once the window is shown and the program idle, then
        closes the program when DONEFILE exists.
+   WindowProbe rounds N EXE...
+       N rounds in which each EXE starts once, side by side: one after the
+       other, the order rotated by one each round, so that no program always
+       comes first. Each program is ended as soon as it is measured (a program
+       asked to close takes Wine seconds to end, which would disturb the next
+       start). Prints one line per start: "<round> <EXE> <ms> <working set
+       KiB> <private bytes KiB>".
 
    "Shown and idle": a visible top-level window of the process exists and the
    process waits for input with none pending (WaitForInputIdle). */
@@ -15,6 +22,7 @@
 
 #include <psapi.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
@@ -45,31 +53,29 @@ static int Shown(PROCESS_INFORMATION* pi) {
   return search[1] != 0 && WaitForInputIdle(pi->hProcess, 0) == 0;
 }
 
-int main(int argc, char** argv) {
+/* Starts `exe` and waits until its window is shown and it is idle; prints
+   "<ms> <peak working set KiB> <peak private bytes KiB>" after `prefix` when
+   `measure` is set. Returns 0, or 1 when the program did not start or showed
+   no window (and was ended). */
+static int StartShown(const char* exe, PROCESS_INFORMATION* pi, int measure, const char* prefix) {
   STARTUPINFOA si;
-  PROCESS_INFORMATION pi;
   LARGE_INTEGER frequency, start, now;
   PROCESS_MEMORY_COUNTERS memory;
-  int measure, waited;
-  if (argc < 3 || (strcmp(argv[1], "measure") != 0 && (strcmp(argv[1], "show") != 0 || argc < 5))) {
-    fprintf(stderr, "usage: WindowProbe measure EXE | show EXE READYFILE DONEFILE\n");
-    return 2;
-  }
-  measure = strcmp(argv[1], "measure") == 0;
+  int waited;
   memset(&si, 0, sizeof si);
   si.cb = sizeof si;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  if (!CreateProcessA(argv[2], NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-    fprintf(stderr, "WindowProbe: cannot start %s (error %lu)\n", argv[2], GetLastError());
+  if (!CreateProcessA(exe, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, pi)) {
+    fprintf(stderr, "WindowProbe: cannot start %s (error %lu)\n", exe, GetLastError());
     return 1;
   }
-  for (waited = 0; !Shown(&pi); ++waited) {
-    if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || waited > 60000) {
-      fprintf(stderr, "WindowProbe: %s showed no window\n", argv[2]);
-      TerminateProcess(pi.hProcess, 1); /* never leave it running unseen */
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
+  for (waited = 0; !Shown(pi); ++waited) {
+    if (WaitForSingleObject(pi->hProcess, 1) == WAIT_OBJECT_0 || waited > 60000) {
+      fprintf(stderr, "WindowProbe: %s showed no window\n", exe);
+      TerminateProcess(pi->hProcess, 1); /* never leave it running unseen */
+      CloseHandle(pi->hThread);
+      CloseHandle(pi->hProcess);
       return 1;
     }
   }
@@ -77,12 +83,51 @@ int main(int argc, char** argv) {
   if (measure) {
     memset(&memory, 0, sizeof memory);
     memory.cb = sizeof memory;
-    GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory);
-    printf("%.1f %lu %lu\n", (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart,
+    GetProcessMemoryInfo(pi->hProcess, &memory, sizeof memory);
+    printf("%s%.2f %lu %lu\n", prefix,
+           (double)(now.QuadPart - start.QuadPart) * 1000.0 / (double)frequency.QuadPart,
            (unsigned long)(memory.PeakWorkingSetSize / 1024),
            (unsigned long)(memory.PeakPagefileUsage / 1024));
     fflush(stdout);
-  } else {
+  }
+  return 0;
+}
+
+static int Rounds(int rounds, int count, char** exes) {
+  PROCESS_INFORMATION pi;
+  char prefix[1024];
+  int round, i;
+  for (round = 0; round < rounds; ++round) {
+    for (i = 0; i < count; ++i) {
+      const char* exe = exes[(round + i) % count];
+      snprintf(prefix, sizeof prefix, "%d %s ", round, exe);
+      if (StartShown(exe, &pi, 1, prefix) != 0) {
+        return 1;
+      }
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 10000);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  PROCESS_INFORMATION pi;
+  int measure;
+  if (argc >= 4 && strcmp(argv[1], "rounds") == 0 && atoi(argv[2]) > 0) {
+    return Rounds(atoi(argv[2]), argc - 3, argv + 3);
+  }
+  if (argc < 3 || (strcmp(argv[1], "measure") != 0 && (strcmp(argv[1], "show") != 0 || argc < 5))) {
+    fprintf(stderr, "usage: WindowProbe measure EXE | show EXE READYFILE DONEFILE | rounds N EXE...\n");
+    return 2;
+  }
+  measure = strcmp(argv[1], "measure") == 0;
+  if (StartShown(argv[2], &pi, measure, "") != 0) {
+    return 1;
+  }
+  if (!measure) {
     HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     if (ready != INVALID_HANDLE_VALUE) {
       CloseHandle(ready);

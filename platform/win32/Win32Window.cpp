@@ -66,6 +66,16 @@ RECT FrameForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) 
   return rect;
 }
 
+// Where a window of the given frame stands centred on the primary monitor.
+POINT CentredOnPrimary(const RECT& frame) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  return POINT{screen.left + (screen.right - screen.left - (frame.right - frame.left)) / 2,
+               screen.top + (screen.bottom - screen.top - (frame.bottom - frame.top)) / 2};
+}
+
 FailureReport& FailureReportInForce() {
   static FailureReport report;
   return report;
@@ -275,8 +285,9 @@ struct Form::State {
     return size;
   }
 
-  RECT ItemRect(const Item& item) const {
-    const HWND child = ToHwnd(item.control->Handle());
+  // Where a control goes at the current density; a label's size comes from
+  // its text.
+  RECT ItemRect(const Item& item, const std::string& labelText) const {
     switch (item.kind) {
       case Kind::Panel: {
         const int height = Scale(item.bounds.height);
@@ -284,7 +295,7 @@ struct Form::State {
         return RECT{0, top, Scale(clientWidth), top + height};
       }
       case Kind::Label: {
-        const SIZE size = TextSize(WindowText(child));
+        const SIZE size = TextSize(labelText);
         const int left = Scale(item.bounds.left);
         const int top = Scale(item.bounds.top);
         return RECT{left, top, left + size.cx, top + size.cy};
@@ -297,17 +308,22 @@ struct Form::State {
     }
   }
 
-  // Sizes the form and places every control for the current density.
+  // The form's frame at the current density.
+  RECT Frame() const {
+    return FrameForClient(Scale(clientWidth), Scale(clientHeight), kStyle, kExStyle, dpi);
+  }
+
+  // Sizes the form and places every control for a new density.
   void Layout() {
     // The controls move to the new font before the old one is deleted.
     GdiObject<HFONT> previous = std::exchange(font, MakeFont());
-    const RECT frame = FrameForClient(Scale(clientWidth), Scale(clientHeight), kStyle, kExStyle, dpi);
+    const RECT frame = Frame();
     SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (const Item& item : items) {
       const HWND child = ToHwnd(item.control->Handle());
       SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-      const RECT rect = ItemRect(item);
+      const RECT rect = ItemRect(item, item.kind == Kind::Label ? WindowText(child) : std::string());
       SetWindowPos(child, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -317,8 +333,12 @@ struct Form::State {
   HWND CreateChild(Control& control, Kind kind, HWND parent, int id, Bounds bounds, const char* className,
                    const std::string& text, DWORD style, DWORD exStyle, void* param, ClickHandler onClick) {
     items.push_back(Item{&control, kind, bounds, std::move(onClick)});
+    // Made at its place and size: moved after its creation, each control
+    // was sized, moved and drawn twice at every start.
+    const RECT rect = ItemRect(items.back(), text);
     const HWND child =
-        CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+        CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), param);
     if (child == nullptr) {
       items.pop_back();
@@ -326,9 +346,6 @@ struct Form::State {
     }
     control.handle_ = FromHwnd(child);
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    const RECT rect = ItemRect(items.back());
-    SetWindowPos(child, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     if ((style & WS_TABSTOP) != 0 && firstFocus == nullptr) {
       firstFocus = child;
     }
@@ -532,8 +549,16 @@ Form::Form(const std::string& className, const std::string& caption, int clientW
   state_->clientHeight = clientHeight;
   state_->fontName = fontName;
   state_->fontHeight = fontHeight;
-  const HWND hwnd = CreateWindowExA(State::kExStyle, className.c_str(), caption.c_str(), State::kStyle, 0, 0,
-                                    0, 0, owner, nullptr, Instance(), state_.get());
+  // Made at its final size and place, centred on the primary monitor, at the
+  // density the system gives new windows there; the controls are then made
+  // at their places in the font made here.
+  state_->dpi = DpiOf(nullptr);
+  state_->font = state_->MakeFont();
+  RECT frame = state_->Frame();
+  POINT at = CentredOnPrimary(frame);
+  const HWND hwnd = CreateWindowExA(State::kExStyle, className.c_str(), caption.c_str(), State::kStyle, at.x,
+                                    at.y, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                                    Instance(), state_.get());
   if (hwnd == nullptr) {
     throw std::runtime_error("cannot create the window " + className);
   }
@@ -541,8 +566,15 @@ Form::Form(const std::string& className, const std::string& caption, int clientW
   if (MainForm() == nullptr) {
     MainForm() = hwnd;
   }
-  state_->dpi = DpiOf(hwnd);
-  state_->Layout();
+  // A window of its own density (a monitor set apart from the system's) is
+  // laid out again for it, and centred at its new size.
+  if (const int dpi = DpiOf(hwnd); dpi != state_->dpi) {
+    state_->dpi = dpi;
+    state_->Layout();
+    frame = state_->Frame();
+    at = CentredOnPrimary(frame);
+    SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 Form::~Form() {
@@ -611,18 +643,7 @@ int RunEventLoop(Form& mainForm) {
   if (form == nullptr) {
     return 1;
   }
-  // Centred on the screen the form's first pixel is on (the primary one).
-  RECT frame;
-  GetWindowRect(form, &frame);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoA(MonitorFromWindow(form, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& screen = monitor.rcMonitor;
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  SetWindowPos(form, nullptr, screen.left + (screen.right - screen.left - width) / 2,
-               screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The form stands at its place already, centred when it was made.
   if (app != nullptr) {
     ShowWindow(app, SW_SHOWNOACTIVATE);
   }

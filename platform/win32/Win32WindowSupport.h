@@ -95,6 +95,19 @@ inline HICON LoadProgramIcon(int size) {
   return static_cast<HICON>(LoadImageA(Instance(), kIconName, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
+// The program's icon at the sizes a window class shows, loaded once for all
+// the classes that show it.
+struct ProgramIcons {
+  HICON big;     // SM_CXICON: Alt+Tab, the task bar at large sizes
+  HICON little;  // SM_CXSMICON: the caption and the task bar
+};
+
+inline const ProgramIcons& ClassIcons() {
+  static const ProgramIcons icons{LoadProgramIcon(GetSystemMetrics(SM_CXICON)),
+                                  LoadProgramIcon(GetSystemMetrics(SM_CXSMICON))};
+  return icons;
+}
+
 // Registers a window class of this module unless it is registered already.
 // Throws std::runtime_error when the system refuses.
 inline void RegisterClassOnce(const char* name, WNDPROC proc, HBRUSH background, bool withIcon) {
@@ -111,8 +124,8 @@ inline void RegisterClassOnce(const char* name, WNDPROC proc, HBRUSH background,
   wc.hbrBackground = background;
   wc.lpszClassName = name;
   if (withIcon) {
-    wc.hIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
+    wc.hIcon = ClassIcons().big;
+    wc.hIconSm = ClassIcons().little;
   }
   if (RegisterClassExA(&wc) == 0) {
     throw std::runtime_error(std::string("cannot register the window class ") + name);
