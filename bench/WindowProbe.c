@@ -14,7 +14,8 @@
        comes first. Each program is ended as soon as it is measured (a program
        asked to close takes Wine seconds to end, which would disturb the next
        start). Prints one line per start: "<round> <EXE> <ms> <working set
-       KiB> <private bytes KiB>".
+       KiB> <private bytes KiB>"; a start that shows no window is said on
+       stderr, the rounds go on, and the exit code is 1.
 
    "Shown and idle": a visible top-level window of the process exists and the
    process waits for input with none pending (WaitForInputIdle). */
@@ -96,13 +97,14 @@ static int StartShown(const char* exe, PROCESS_INFORMATION* pi, int measure, con
 static int Rounds(int rounds, int count, char** exes) {
   PROCESS_INFORMATION pi;
   char prefix[1024];
-  int round, i;
+  int round, i, failed = 0;
   for (round = 0; round < rounds; ++round) {
     for (i = 0; i < count; ++i) {
       const char* exe = exes[(round + i) % count];
       snprintf(prefix, sizeof prefix, "%d %s ", round, exe);
       if (StartShown(exe, &pi, 1, prefix) != 0) {
-        return 1;
+        ++failed; /* said on stderr; the other starts go on */
+        continue;
       }
       TerminateProcess(pi.hProcess, 0);
       WaitForSingleObject(pi.hProcess, 10000);
@@ -110,7 +112,7 @@ static int Rounds(int rounds, int count, char** exes) {
       CloseHandle(pi.hProcess);
     }
   }
-  return 0;
+  return failed != 0;
 }
 
 int main(int argc, char** argv) {
