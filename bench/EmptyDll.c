@@ -1,2 +1,4 @@
 /* A DLL that does nothing: what loading any DLL costs, for tools/bench-dll. */
-int EmptyDllNothing(void) { return 0; }
+int EmptyDllNothing(void) {
+  return 0;
+}

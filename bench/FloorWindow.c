@@ -7,8 +7,11 @@
    is created once, at its final place and size; nothing is laid out twice.
 
    What it leaves out is what the tool does later or on demand (the tool
-   tips, the Open dialog, the screen readers' objects) and its density
-   changes: it is the floor of a start at the design density.
+   tips, the Open dialog, the screen readers' objects), its density changes
+   (it is the floor of a start at the design density, with the font taken
+   as it comes, where the tool checks that it fits) and the high-contrast
+   recolouring of the pictures (it reads the scheme, as the tool does, but
+   draws the pictures as they are).
 
    Built with parts left out, it shows what each part costs (FLOOR_NO_...,
    see bench/CMakeLists.txt). */
@@ -25,6 +28,10 @@ static HINSTANCE instance;
 static HFONT font;
 static HICON bigIcon, smallIcon;
 static HBITMAP folderPicture, bulbPicture;
+#ifndef FLOOR_NO_PICTURES
+static BOOL highContrast; /* the pictures take the scheme's text colour then */
+static COLORREF textColour;
+#endif
 static char setupFile[MAX_PATH + 32];
 
 /* ---- The start-up's reads ---------------------------------------------- */
@@ -52,11 +59,13 @@ static void ReadUpper(const char* file, const char* key, const char* fallback, c
 
 static void ReadSuiteSettings(void) {
   static const HKEY roots[2] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+  static const REGSAM masks[4] = {KEY_ALL_ACCESS, KEY_READ,
+                                  READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, KEY_QUERY_VALUE};
   char program[MAX_PATH], folder[MAX_PATH], name[MAX_PATH], exeKatalog[MAX_PATH], dataKatalog[MAX_PATH];
   char tools[MAX_PATH + 16], text[SETUP_TEXT_SIZE];
   char *slash, *dot;
   HKEY key = NULL;
-  int i;
+  int i, m;
 
   GetModuleFileNameA(NULL, program, MAX_PATH);
   lstrcpyA(folder, program);
@@ -75,11 +84,13 @@ static void ReadSuiteSettings(void) {
   }
 
   setupFile[0] = exeKatalog[0] = dataKatalog[0] = '\0';
+  /* Each root as the suite opens it: for writing where allowed, else for
+     reading with less and less access. */
   for (i = 0; i < 2 && key == NULL; ++i) {
-    if (RegOpenKeyExA(roots[i], "Software\\Orvel", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) !=
-            ERROR_SUCCESS &&
-        RegOpenKeyExA(roots[i], "Software\\Orvel", 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
-      key = NULL;
+    for (m = 0; m < 4 && key == NULL; ++m) {
+      if (RegOpenKeyExA(roots[i], "Software\\Orvel", 0, masks[m] | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+        key = NULL;
+      }
     }
   }
   if (key != NULL) {
@@ -263,6 +274,13 @@ int WINAPI WinMain(HINSTANCE thisInstance, HINSTANCE previous, LPSTR commandLine
       frame.right - frame.left, frame.bottom - frame.top, app, NULL, instance, NULL);
 
 #ifndef FLOOR_NO_PICTURES
+  {
+    HIGHCONTRASTA scheme;
+    scheme.cbSize = sizeof scheme;
+    highContrast = SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof scheme, &scheme, 0) &&
+                   (scheme.dwFlags & HCF_HIGHCONTRASTON);
+    textColour = GetSysColor(COLOR_BTNTEXT);
+  }
   folderPicture = (HBITMAP)LoadImageA(instance, "FOLDERBITMAP", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
   bulbPicture = (HBITMAP)LoadImageA(instance, "BULBBITMAP", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
 #endif

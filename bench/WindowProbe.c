@@ -10,11 +10,10 @@
        closes the program when DONEFILE exists.
    WindowProbe rounds N EXE...
        N rounds in which each EXE starts once, side by side: one after the
-       other, the order rotated by one each round, so that no program always
-       comes first. Each program is ended as soon as it is measured (a program
-       asked to close takes Wine seconds to end, which would disturb the next
-       start). Prints one line per start: "<round> <EXE> <ms> <working set
-       KiB> <private bytes KiB>"; a start that shows no window is said on
+       other, in an order that changes each round (see Order), so that no
+       program always comes first or after the same one. Each program is ended as soon as it is measured (a
+   program asked to close takes Wine seconds to end, which would disturb the next start). Prints one line per
+   start: "<round> <EXE> <ms> <working set KiB> <private bytes KiB>"; a start that shows no window is said on
        stderr, the rounds go on, and the exit code is 1.
 
    "Shown and idle": a visible top-level window of the process exists and the
@@ -75,6 +74,7 @@ static int StartShown(const char* exe, PROCESS_INFORMATION* pi, int measure, con
     if (WaitForSingleObject(pi->hProcess, 1) == WAIT_OBJECT_0 || waited > 60000) {
       fprintf(stderr, "WindowProbe: %s showed no window\n", exe);
       TerminateProcess(pi->hProcess, 1); /* never leave it running unseen */
+      WaitForSingleObject(pi->hProcess, 10000);
       CloseHandle(pi->hThread);
       CloseHandle(pi->hProcess);
       return 1;
@@ -94,13 +94,31 @@ static int StartShown(const char* exe, PROCESS_INFORMATION* pi, int measure, con
   return 0;
 }
 
+/* The order of round `round` of `count` programs: a Williams design, so that
+   over `count` rounds (twice that for an odd count) every program starts
+   first equally often and follows every other one equally often; whatever a
+   start leaves behind does not always land on the same program. */
+static int FirstRound(int count, int position) {
+  if (position == 0) {
+    return 0;
+  }
+  return position % 2 == 1 ? (position + 1) / 2 : count - position / 2;
+}
+
+static int Order(int round, int count, int position) {
+  if (count % 2 == 1 && (round / count) % 2 == 1) {
+    position = count - 1 - position; /* the odd count's second half: reversed */
+  }
+  return (FirstRound(count, position) + round) % count;
+}
+
 static int Rounds(int rounds, int count, char** exes) {
   PROCESS_INFORMATION pi;
   char prefix[1024];
   int round, i, failed = 0;
   for (round = 0; round < rounds; ++round) {
     for (i = 0; i < count; ++i) {
-      const char* exe = exes[(round + i) % count];
+      const char* exe = exes[Order(round, count, i)];
       snprintf(prefix, sizeof prefix, "%d %s ", round, exe);
       if (StartShown(exe, &pi, 1, prefix) != 0) {
         ++failed; /* said on stderr; the other starts go on */

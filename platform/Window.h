@@ -118,7 +118,8 @@ class Form : public Control {
   std::unique_ptr<State> state_;
 };
 
-// Shows `mainForm` centred on the screen and handles events until it closes.
+// Shows `mainForm` (made centred on the screen) and handles events until it
+// closes.
 // Returns the program's exit code.
 int RunEventLoop(Form& mainForm);
 

@@ -550,8 +550,8 @@ Form::Form(const std::string& className, const std::string& caption, int clientW
   state_->fontName = fontName;
   state_->fontHeight = fontHeight;
   // Made at its final size and place, centred on the primary monitor, at the
-  // density the system gives new windows there; the controls are then made
-  // at their places in the font made here.
+  // system's density (the primary monitor's, as a rule); the controls are
+  // then made at their places in the font made here.
   state_->dpi = DpiOf(nullptr);
   state_->font = state_->MakeFont();
   RECT frame = state_->Frame();
