@@ -246,7 +246,8 @@ int ORVELUTIL_CALL OrvelUtil_ReadSetupBool(const char* section, const char* key,
 
 int ORVELUTIL_CALL OrvelUtil_ReadSetupInt(const char* section, const char* key, int fallback) {
   return Guarded(fallback, [&] {
-    return static_cast<int>(Util::ReadSetupInt(Text(section), Text(key), static_cast<std::int32_t>(fallback)));
+    return static_cast<int>(
+        Util::ReadSetupInt(Text(section), Text(key), static_cast<std::int32_t>(fallback)));
   });
 }
 

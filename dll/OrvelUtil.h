@@ -212,7 +212,8 @@ typedef void(ORVELUTIL_CALL* OrvelUtil_NoticeCallback)(void* context, const char
  * instead of a box; callback NULL brings the box back. A notice already under
  * way on another thread may still reach the previous callback. The callback
  * runs on the thread that raised the notice and may call the library. */
-ORVELUTIL_API void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback callback, void* context);
+ORVELUTIL_API void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback callback,
+                                                              void* context);
 
 #ifdef __cplusplus
 }

@@ -6,11 +6,11 @@
 // Windows Installer loads it from the package's Binary table into its custom
 // action server, where nothing of ours is installed.
 
+#include "IniFilCheck.h"
+
 #include <windows.h>
 
 #include <msiquery.h>
-
-#include "IniFilCheck.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ extern "C" __declspec(dllexport) UINT __stdcall IniFilCheck(MSIHANDLE install) {
   for (int i = 0; i < 7 && ascii[i] != '\0'; ++i) {
     text[i] = static_cast<wchar_t>(ascii[i]);
   }
-  return MsiSetPropertyW(install, FaultProperty, text) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
+  return MsiSetPropertyW(install, FaultProperty, text) == ERROR_SUCCESS ? ERROR_SUCCESS
+                                                                        : ERROR_INSTALL_FAILURE;
 }
 
 // No C runtime to start or end.

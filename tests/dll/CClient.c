@@ -81,7 +81,18 @@ static int Unescape(char* text) {
 
 /* --- a call that gives a text, made as often as the rules need */
 
-enum Kind { GIVE_AKTIV, GIVE_TOOLS, GIVE_EXE, GIVE_DATA, GIVE_SYSEXT, GIVE_FIRMA, GIVE_PROFILE, GIVE_STRING, GIVE_UPPER, GIVE_DECODE };
+enum Kind {
+  GIVE_AKTIV,
+  GIVE_TOOLS,
+  GIVE_EXE,
+  GIVE_DATA,
+  GIVE_SYSEXT,
+  GIVE_FIRMA,
+  GIVE_PROFILE,
+  GIVE_STRING,
+  GIVE_UPPER,
+  GIVE_DECODE
+};
 
 struct Call {
   enum Kind kind;
@@ -91,16 +102,26 @@ struct Call {
 
 static int Make(const struct Call* call, char* buffer, int size) {
   switch (call->kind) {
-    case GIVE_AKTIV: return OrvelUtil_AktivIniFil(buffer, size);
-    case GIVE_TOOLS: return OrvelUtil_ToolsIniFil(buffer, size);
-    case GIVE_EXE: return OrvelUtil_ExeKatalog(buffer, size);
-    case GIVE_DATA: return OrvelUtil_DataKatalog(buffer, size);
-    case GIVE_SYSEXT: return OrvelUtil_SysExt(buffer, size);
-    case GIVE_FIRMA: return OrvelUtil_Firma(buffer, size);
-    case GIVE_PROFILE: return OrvelUtil_ReadProfileString(call->a[0], call->a[1], call->a[2], call->a[3], buffer, size);
-    case GIVE_STRING: return OrvelUtil_ReadSetupString(call->a[0], call->a[1], call->a[2], call->number, buffer, size);
-    case GIVE_UPPER: return OrvelUtil_ReadSetupUpper(call->a[0], call->a[1], call->a[2], call->number, buffer, size);
-    case GIVE_DECODE: return OrvelUtil_DecodeVisual(call->a[0], call->number, buffer, size);
+    case GIVE_AKTIV:
+      return OrvelUtil_AktivIniFil(buffer, size);
+    case GIVE_TOOLS:
+      return OrvelUtil_ToolsIniFil(buffer, size);
+    case GIVE_EXE:
+      return OrvelUtil_ExeKatalog(buffer, size);
+    case GIVE_DATA:
+      return OrvelUtil_DataKatalog(buffer, size);
+    case GIVE_SYSEXT:
+      return OrvelUtil_SysExt(buffer, size);
+    case GIVE_FIRMA:
+      return OrvelUtil_Firma(buffer, size);
+    case GIVE_PROFILE:
+      return OrvelUtil_ReadProfileString(call->a[0], call->a[1], call->a[2], call->a[3], buffer, size);
+    case GIVE_STRING:
+      return OrvelUtil_ReadSetupString(call->a[0], call->a[1], call->a[2], call->number, buffer, size);
+    case GIVE_UPPER:
+      return OrvelUtil_ReadSetupUpper(call->a[0], call->a[1], call->a[2], call->number, buffer, size);
+    case GIVE_DECODE:
+      return OrvelUtil_DecodeVisual(call->a[0], call->number, buffer, size);
   }
   return ORVELUTIL_ERROR_FAILED;
 }
@@ -222,8 +243,8 @@ static DWORD WINAPI Read(LPVOID argument) {
         strcmp(reader->again, reader->aktiv) != 0) {
       ++reader->differed;
     }
-    if (OrvelUtil_ReadSetupString(reader->section, reader->key, "", 0, reader->again, (int)sizeof reader->again) <
-            0 ||
+    if (OrvelUtil_ReadSetupString(reader->section, reader->key, "", 0, reader->again,
+                                  (int)sizeof reader->again) < 0 ||
         strcmp(reader->again, reader->first) != 0) {
       ++reader->differed;
     }

@@ -200,7 +200,8 @@ int main(void) {
     }
   }
   /* The names are plain: no decorated name of __stdcall is exported. */
-  if (GetProcAddress(dll, "OrvelUtil_Version@0") != NULL || GetProcAddress(dll, "_OrvelUtil_Version@0") != NULL ||
+  if (GetProcAddress(dll, "OrvelUtil_Version@0") != NULL ||
+      GetProcAddress(dll, "_OrvelUtil_Version@0") != NULL ||
       GetProcAddress(dll, "_OrvelUtil_Version") != NULL) {
     Fail("GetProcAddress", "a decorated name");
   }
@@ -218,7 +219,8 @@ int main(void) {
     ProfileRead profile = (ProfileRead)(void (*)(void))Find("OrvelUtil_ReadProfileString");
     TextToIntFunction textToInt = (TextToIntFunction)(void (*)(void))Find("OrvelUtil_TextToInt");
     DecodeFunction decode = (DecodeFunction)(void (*)(void))Find("OrvelUtil_DecodeVisual");
-    SetCallbackFunction setCallback = (SetCallbackFunction)(void (*)(void))Find("OrvelUtil_SetNoticeCallback");
+    SetCallbackFunction setCallback =
+        (SetCallbackFunction)(void (*)(void))Find("OrvelUtil_SetNoticeCallback");
     int sum = 0;
     int length;
     printf("Version=%d\n", version());
@@ -249,7 +251,8 @@ int main(void) {
   {
     const DWORD argument = 0;
     const int cdeclLeft = StackLeftOver(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "abs"), &argument, 1);
-    const int stdcallLeft = StackLeftOver(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep"), &argument, 1);
+    const int stdcallLeft =
+        StackLeftOver(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep"), &argument, 1);
     if (cdeclLeft != 4 || stdcallLeft != 0) {
       sprintf(detail, "abs left %d bytes, Sleep %d", cdeclLeft, stdcallLeft);
       Fail("the stack stub", detail);

@@ -13,8 +13,8 @@
 #define WINAPI __stdcall
 typedef void* HANDLE;
 __declspec(dllimport) HANDLE WINAPI GetStdHandle(unsigned long which);
-__declspec(dllimport) int WINAPI WriteFile(HANDLE file, const void* data, unsigned long size, unsigned long* written,
-                                           void* overlapped);
+__declspec(dllimport) int WINAPI
+    WriteFile(HANDLE file, const void* data, unsigned long size, unsigned long* written, void* overlapped);
 __declspec(dllimport) void WINAPI ExitProcess(unsigned int code);
 
 #define STD_OUTPUT_HANDLE ((unsigned long)-11)
@@ -129,8 +129,9 @@ void Start(void) {
   Text("AktivIniFil", OrvelUtil_AktivIniFil(value, (int)sizeof value));
   Check("AktivIniFil: NULL and 0 give the length", length == OrvelUtil_AktivIniFil(value, (int)sizeof value));
   small[2] = '?';
-  Check("AktivIniFil: 2 bytes are a cut copy", OrvelUtil_AktivIniFil(small, 2) == length && small[0] == value[0] &&
-                                                   small[1] == '\0' && small[2] == '?');
+  Check("AktivIniFil: 2 bytes are a cut copy", OrvelUtil_AktivIniFil(small, 2) == length &&
+                                                   small[0] == value[0] && small[1] == '\0' &&
+                                                   small[2] == '?');
   Check("AktivIniFil: NULL with a size", OrvelUtil_AktivIniFil(0, 2) == ORVELUTIL_ERROR_ARGUMENT);
   Text("Firma", OrvelUtil_Firma(value, (int)sizeof value));
   Number("TestModus", OrvelUtil_TestModus());
@@ -142,7 +143,8 @@ void Start(void) {
   Number("ReadSetupBool", OrvelUtil_ReadSetupBool("Program", "Sann", 0));
   Number("WriteSetupString", OrvelUtil_WriteSetupString("Program", "Ny", "msvc \xE6"));
   OrvelUtil_AktivIniFil(path, (int)sizeof path);
-  Text("ReadProfileString", OrvelUtil_ReadProfileString(path, "Program", "Ny", "fb", value, (int)sizeof value));
+  Text("ReadProfileString",
+       OrvelUtil_ReadProfileString(path, "Program", "Ny", "fb", value, (int)sizeof value));
 
   Number("TextToInt", OrvelUtil_TextToInt("$FFFFFFFF", &number));
   Number("TextToInt.value", number);

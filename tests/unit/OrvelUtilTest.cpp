@@ -2,7 +2,6 @@
 // length rule, zero bytes in decoded values, the notice callback, and
 // arguments that are null, negative or too small.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +95,7 @@ TEST_F(OrvelUtilTest, TextsFollowTheBufferRule) {
     std::string buffer;
   };
   const Case cases[] = {
-      {0, 6, ""},             // the length alone
+      {0, 6, ""},  // the length alone
       {1, 6, std::string(1, '\0')},
       {4, 6, std::string("VEL\0", 4)},
       {6, 6, std::string("VELDR\0", 6)},
@@ -150,8 +149,9 @@ TEST_F(OrvelUtilTest, ReadersGiveTheFilesValues) {
   EXPECT_STREQ(buffer, "Rom 12");
   EXPECT_EQ(OrvelUtil_ReadSetupUpper("Lab", "Navn", "d", 0, buffer, sizeof buffer), 6);
   EXPECT_STREQ(buffer, "ROM 12");
-  EXPECT_EQ(OrvelUtil_ReadProfileString("D:\\Suite\\Klasse.ini", "Program", "ForInst", "", buffer, sizeof buffer),
-            3);
+  EXPECT_EQ(
+      OrvelUtil_ReadProfileString("D:\\Suite\\Klasse.ini", "Program", "ForInst", "", buffer, sizeof buffer),
+      3);
   EXPECT_STREQ(buffer, "$10");
   EXPECT_EQ(OrvelUtil_ReadSetupInt("Program", "ForInst", 0), 16);
   EXPECT_EQ(OrvelUtil_ReadSetupInt("Lab", "Navn", 5), 5) << "not a number: the default";
@@ -183,7 +183,8 @@ TEST_F(OrvelUtilTest, DecodedValuesKeepTheirZeroBytes) {
   char text[] = "a\0[cr]b[0]";
   ASSERT_EQ(OrvelUtil_DecodeVisual(text, 10, text, sizeof text), 5);
   EXPECT_EQ(std::string(text, 5), std::string("a\0\rb\0", 5));
-  EXPECT_EQ(OrvelUtil_DecodeVisual("[LF][LF]", -1, nullptr, 0), 2) << "a negative length: up to the zero byte";
+  EXPECT_EQ(OrvelUtil_DecodeVisual("[LF][LF]", -1, nullptr, 0), 2)
+      << "a negative length: up to the zero byte";
   EXPECT_TRUE(fake.boxes.empty());
 }
 
