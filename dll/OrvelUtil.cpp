@@ -31,6 +31,12 @@ class HostedFiles : public Platform::FileSystem {
   HostedFiles(Platform::FileSystem& real, std::string path) : real_(real), path_(std::move(path)) {}
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   std::string ProgramPath() override { return path_; }
+  Platform::FileContents ReadWholeFile(const std::string& path) override { return real_.ReadWholeFile(path); }
+  bool IsReadOnly(const std::string& path) override { return real_.IsReadOnly(path); }
+  Platform::FileStatus ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                                        const std::string& backupPath) override {
+    return real_.ReplaceWholeFile(path, bytes, backupPath);
+  }
 
  private:
   Platform::FileSystem& real_;

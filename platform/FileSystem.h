@@ -5,6 +5,23 @@
 
 namespace Platform {
 
+// How an access to a whole file went.
+enum class FileStatus {
+  Ok,
+  NotFound,          // no file and no folder at the path (a missing folder on the way included)
+  Folder,            // a folder, not a file
+  SharingViolation,  // another process holds the file open and lets no one in
+  AccessDenied,      // the file's permissions refuse it
+  ReadOnly,          // the file has the read-only attribute (a write only)
+  Exists,            // the name asked for is taken (a write only)
+  Failed,            // any other failure
+};
+
+struct FileContents {
+  FileStatus status = FileStatus::Failed;
+  std::string bytes;  // the whole file when the status is Ok
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -14,6 +31,25 @@ class FileSystem {
 
   // The full path of the running program's file, however long.
   virtual std::string ProgramPath() = 0;
+
+  // The bytes of the file at `path`, as they are on disk, opened as the
+  // profile functions open a file (others may read and write it meanwhile).
+  // A path of any length is read. Never changes the file.
+  virtual FileContents ReadWholeFile(const std::string& path) = 0;
+
+  // True when a file at `path` has the read-only attribute.
+  virtual bool IsReadOnly(const std::string& path) = 0;
+
+  // Puts `bytes` in place of the existing file at `path` in one step, keeping
+  // the old file byte for byte as `backupPath`, which must not exist yet:
+  // the old file is copied there first (Exists when the name is taken), the
+  // new text is written to a temporary file in the same folder, and that file
+  // then replaces the old one, with the old file's attributes and permissions.
+  // An interruption leaves the old file or the new one, never part of one; a
+  // failure leaves the file as it was, and removes the copy and the
+  // temporary file. Ok, or why it failed (ReadOnly before anything is made).
+  virtual FileStatus ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                                      const std::string& backupPath) = 0;
 };
 
 }  // namespace Platform

@@ -35,6 +35,11 @@ class Missing final : public RegistryService,
   }
   bool FileExists(const std::string&) override { Refuse(); }
   std::string ProgramPath() override { Refuse(); }
+  FileContents ReadWholeFile(const std::string&) override { Refuse(); }
+  bool IsReadOnly(const std::string&) override { Refuse(); }
+  FileStatus ReplaceWholeFile(const std::string&, const std::string&, const std::string&) override {
+    Refuse();
+  }
   std::string Upper(std::string) override { Refuse(); }
   int Show(WindowHandle, const std::string&, const std::string&, std::uint32_t) override { Refuse(); }
   void ShowPlain(const std::string&) override { Refuse(); }

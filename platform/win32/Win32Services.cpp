@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/Services.h"
@@ -150,6 +151,91 @@ class Win32Profiles final : public ProfileFiles {
   }
 };
 
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// A path in the form that reaches a file whatever its length: the check and
+// the repair must read a file that the suite's programs cannot (they say so).
+std::wstring LongPath(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) {
+    return wide;
+  }
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return wide;
+  }
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+  if (full.rfind(L"\\\\", 0) == 0) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
+}
+
+FileStatus StatusOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return FileStatus::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileStatus::SharingViolation;
+    case ERROR_ACCESS_DENIED:
+      return FileStatus::AccessDenied;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return FileStatus::Exists;
+    default:
+      return FileStatus::Failed;
+  }
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) {
+      CloseHandle(handle_);
+    }
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+  void Close() {
+    if (valid()) {
+      CloseHandle(handle_);
+    }
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    DWORD written = 0;
+    const auto part = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1U << 20));
+    if (!WriteFile(file, bytes.data() + at, part, &written, nullptr) || written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
@@ -179,6 +265,113 @@ class Win32FileSystem final : public FileSystem {
       }
       path.resize(path.size() * 2);
     }
+  }
+
+  FileContents ReadWholeFile(const std::string& path) override {
+    if (path.empty()) {
+      return {FileStatus::NotFound, {}};
+    }
+    const std::wstring name = LongPath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {FileStatus::Folder, {}};
+    }
+    // The profile functions let others read and write the file meanwhile; a
+    // process that lets no one in stops them as it stops this.
+    const Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      return {StatusOf(GetLastError()), {}};
+    }
+    FileContents contents{FileStatus::Ok, {}};
+    char buffer[65536];
+    for (;;) {
+      DWORD read = 0;
+      if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+        return {StatusOf(GetLastError()), {}};
+      }
+      if (read == 0) {
+        return contents;
+      }
+      contents.bytes.append(buffer, read);
+    }
+  }
+
+  bool IsReadOnly(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+
+  FileStatus ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                              const std::string& backupPath) override {
+    const std::wstring target = LongPath(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return StatusOf(GetLastError());
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return FileStatus::Folder;
+    }
+    // Windows refuses to replace a read-only file, while Wine run by root
+    // would not: the attribute is checked first, so both refuse alike.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return FileStatus::ReadOnly;
+    }
+    // The old file must be written by us as well, or the swap fails at the
+    // end: ask first, so that nothing is made for a file we may not change.
+    {
+      const Handle probe(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!probe.valid()) {
+        return StatusOf(GetLastError());
+      }
+    }
+    const std::wstring backup = LongPath(backupPath);
+    if (!CopyFileW(target.c_str(), backup.c_str(), TRUE)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FileStatus::Exists
+                                                                         : StatusOf(error);
+    }
+    const auto removeBackup = [&backup] {
+      SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(backup.c_str());
+    };
+
+    // The temporary file beside the old one, so that the swap stays on one volume.
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
+    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    std::wstring temporary;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && made == INVALID_HANDLE_VALUE; ++attempt) {
+      temporary = folder + L"\\" + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(attempt) + L".tmp";
+      made = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+      if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+        const FileStatus status = StatusOf(GetLastError());
+        removeBackup();
+        return status;
+      }
+    }
+    Handle file(made);
+    if (!file.valid()) {
+      removeBackup();
+      return FileStatus::Failed;
+    }
+    const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    file.Close();
+    // ReplaceFileW gives the new file the old one's attributes and
+    // permissions, and swaps them in one step.
+    if (!written || !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                  nullptr, nullptr)) {
+      const FileStatus status = written ? StatusOf(GetLastError()) : FileStatus::Failed;
+      DeleteFileW(temporary.c_str());
+      removeBackup();
+      return status == FileStatus::Ok ? FileStatus::Failed : status;
+    }
+    return FileStatus::Ok;
   }
 };
 

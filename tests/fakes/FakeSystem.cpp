@@ -222,7 +222,58 @@ bool FakeSystem::WriteValue(const std::string& path, const std::string& section,
 }
 
 bool FakeSystem::FileExists(const std::string& path) {
-  return !path.empty() && files.count(path) != 0;
+  return !path.empty() && (files.count(path) != 0 || rawFiles.count(path) != 0);
+}
+
+Platform::FileContents FakeSystem::ReadWholeFile(const std::string& path) {
+  using Platform::FileStatus;
+  if (folders.count(path) != 0) {
+    return {FileStatus::Folder, {}};
+  }
+  if (heldOpen.count(path) != 0) {
+    return {FileStatus::SharingViolation, {}};
+  }
+  if (deniedFiles.count(path) != 0) {
+    return {FileStatus::AccessDenied, {}};
+  }
+  if (const auto raw = rawFiles.find(path); raw != rawFiles.end()) {
+    return {FileStatus::Ok, raw->second};
+  }
+  const auto file = files.find(path);
+  if (file == files.end()) {
+    return {FileStatus::NotFound, {}};
+  }
+  std::string bytes;
+  for (const auto& [section, keys] : file->second) {
+    bytes += "[" + section + "]\r\n";
+    for (const auto& [key, value] : keys) {
+      bytes += key + "=" + value + "\r\n";
+    }
+  }
+  return {FileStatus::Ok, bytes};
+}
+
+Platform::FileStatus FakeSystem::ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                                                  const std::string& backupPath) {
+  using Platform::FileStatus;
+  replaceCalls.push_back(path + " -> " + backupPath);
+  const Platform::FileContents old = ReadWholeFile(path);
+  if (old.status != FileStatus::Ok) {
+    return old.status;
+  }
+  if (readOnlyFiles.count(path) != 0) {
+    return FileStatus::ReadOnly;
+  }
+  if (FileExists(backupPath) || folders.count(backupPath) != 0) {
+    return FileStatus::Exists;
+  }
+  if (replaceFails) {
+    return FileStatus::Failed;
+  }
+  rawFiles[backupPath] = old.bytes;
+  files.erase(path);
+  rawFiles[path] = bytes;
+  return FileStatus::Ok;
 }
 
 std::string FakeSystem::Upper(std::string text) {

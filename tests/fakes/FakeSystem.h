@@ -99,6 +99,20 @@ class FakeSystem final : public Platform::RegistryService,
                   const std::string& value) override;
   bool FileExists(const std::string& path) override;
   std::string ProgramPath() override { return programPath; }
+  // A file in `rawFiles` is read as those bytes; one in `files` as its lines
+  // written out in order; `heldOpen` and `deniedFiles` refuse to be read.
+  Platform::FileContents ReadWholeFile(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override { return readOnlyFiles.count(path) != 0; }
+  // Replaces the bytes in `rawFiles`; `replaceFails` makes it fail after the
+  // copy, which it then removes, as the real one does.
+  Platform::FileStatus ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                                        const std::string& backupPath) override;
+
+  std::map<std::string, std::string, Caseless> rawFiles;
+  std::set<std::string, Caseless> heldOpen;
+  std::set<std::string, Caseless> deniedFiles;
+  bool replaceFails = false;
+  std::vector<std::string> replaceCalls;  // "path -> backupPath"
 
   int profileReads = 0;
   int profileWrites = 0;
