@@ -151,20 +151,27 @@ class Win32Profiles final : public ProfileFiles {
   }
 };
 
-std::wstring Wide(const std::string& text) {
+// UTF-16 texts for the W functions. Not std::wstring: libstdc++ holds its
+// wstring compiled whole in one object, and a single call of it links all of
+// it (some 40 KB in OrvelUtil.dll). A string of other traits is compiled
+// here, of the members used alone.
+struct WideTraits : std::char_traits<wchar_t> {};
+using WideString = std::basic_string<wchar_t, WideTraits>;
+
+WideString Wide(const std::string& text) {
   if (text.empty()) {
     return {};
   }
   const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  WideString wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
 // A path in the form that reaches a file whatever its length: the check and
 // the repair must read a file that the suite's programs cannot (they say so).
-std::wstring LongPath(const std::string& path) {
-  std::wstring wide = Wide(path);
+WideString LongPath(const std::string& path) {
+  WideString wide = Wide(path);
   if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) {
     return wide;
   }
@@ -172,7 +179,7 @@ std::wstring LongPath(const std::string& path) {
   if (length == 0) {
     return wide;
   }
-  std::wstring full(length, L'\0');
+  WideString full(length, L'\0');
   full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
   if (full.rfind(L"\\\\", 0) == 0) {
     return L"\\\\?\\UNC\\" + full.substr(2);
@@ -224,6 +231,14 @@ class Handle {
   HANDLE handle_;
 };
 
+// A number in decimal digits. Not std::to_wstring: libstdc++ makes that with
+// swprintf, which brings mingw's whole printf (floating point included) into
+// each program and DLL; the narrow to_string has digits of its own.
+WideString Decimal(unsigned long number) {
+  const std::string digits = std::to_string(number);
+  return WideString(digits.begin(), digits.end());
+}
+
 bool WriteAll(HANDLE file, const std::string& bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     DWORD written = 0;
@@ -271,7 +286,7 @@ class Win32FileSystem final : public FileSystem {
     if (path.empty()) {
       return {FileStatus::NotFound, {}};
     }
-    const std::wstring name = LongPath(path);
+    const WideString name = LongPath(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return {FileStatus::Folder, {}};
@@ -304,7 +319,7 @@ class Win32FileSystem final : public FileSystem {
 
   FileStatus ReplaceWholeFile(const std::string& path, const std::string& bytes,
                               const std::string& backupPath) override {
-    const std::wstring target = LongPath(path);
+    const WideString target = LongPath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return StatusOf(GetLastError());
@@ -327,7 +342,7 @@ class Win32FileSystem final : public FileSystem {
         return StatusOf(GetLastError());
       }
     }
-    const std::wstring backup = LongPath(backupPath);
+    const WideString backup = LongPath(backupPath);
     if (!CopyFileW(target.c_str(), backup.c_str(), TRUE)) {
       const DWORD error = GetLastError();
       return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FileStatus::Exists
@@ -340,13 +355,13 @@ class Win32FileSystem final : public FileSystem {
 
     // The temporary file beside the old one, so that the swap stays on one volume.
     const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
-    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
-    std::wstring temporary;
+    const WideString folder = slash == WideString::npos ? L"." : target.substr(0, slash);
+    const WideString base = slash == WideString::npos ? target : target.substr(slash + 1);
+    WideString temporary;
     HANDLE made = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && made == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary = folder + L"\\" + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                  std::to_wstring(attempt) + L".tmp";
+      temporary =
+          folder + L"\\" + base + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(attempt) + L".tmp";
       made = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
       if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
