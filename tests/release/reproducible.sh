@@ -104,7 +104,7 @@ expect_zip() { # ZIP TOP_FOLDER(or -) FILE...
 }
 expect_zip "INI_Fil-$version-win64.zip" - README.txt bin/INI_Fil.com bin/INI_Fil.exe
 mapfile -t headers < <(cd "$one/platform" && ls -- *.h | sed 's|^|include/platform/|')
-headers+=(include/config/Util.h)
+headers+=(include/config/SetupCheck.h include/config/Util.h)
 for arch in win64 win32; do
   expect_zip "Util-$version-$arch-sdk.zip" "Util-$version-$arch-sdk" Util-SDK.txt "${headers[@]}" \
     lib/libUtil.a lib/libPlatform.a lib/cmake/Util/UtilConfig.cmake lib/cmake/Util/UtilConfigVersion.cmake \

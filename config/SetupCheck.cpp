@@ -1,0 +1,746 @@
+// The setup-file check and the UTF-8 repair: the file's bytes read as
+// Windows's profile functions read them, compared with what the file says.
+#include "config/SetupCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "config/Util.h"
+#include "platform/Services.h"
+
+namespace Util {
+namespace {
+
+// Norwegian letters in Windows-1252, kept apart so that no letter after them
+// is read as part of the escape.
+#define AA "\xE5"
+#define OE "\xF8"
+#define AE "\xE6"
+
+// The suite's read buffer holds this much of a value.
+constexpr std::size_t LongestValue = 4095;
+// A full path this long or longer fails in the suite's programs (MAX_PATH).
+constexpr std::size_t ShortestTooLongPath = 260;
+// What a finding's text quotes of a line or a value.
+constexpr std::size_t Excerpt = 60;
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// Windows-1252's bytes 0x80 to 0x9F. The five it leaves unassigned map to
+// the same code points, as Windows's own conversion maps them.
+constexpr char16_t HighControls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The Windows-1252 byte of a code point, if it has one.
+std::optional<char> ToWindows1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    return static_cast<char>(c);
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (HighControls[i] == c) {
+      return static_cast<char>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string CodePointName(char32_t c) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string name = "U+";
+  const int width = c > 0xFFFF ? 6 : 4;
+  for (int shift = (width - 1) * 4; shift >= 0; shift -= 4) {
+    name += digits[(c >> shift) & 0xF];
+  }
+  return name;
+}
+
+// One UTF-8 sequence at `at`: the code point and its length, or nothing when
+// the bytes there are no well-formed UTF-8 (overlong forms and surrogates
+// included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    return std::make_pair(static_cast<char32_t>(lead), std::size_t{1});
+  }
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = byte(at + i);
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return std::make_pair(c, length);
+}
+
+// Whether the text is well-formed UTF-8 with at least one letter beyond ASCII.
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const auto decoded = DecodeUtf8(text, at);
+    if (!decoded) {
+      return false;
+    }
+    beyond = true;
+    at += decoded->second;
+  }
+  return beyond;
+}
+
+// Windows-1252's upper case, as the suite's upper-casing gives it for its users.
+char Upper(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+    return static_cast<char>(b - 0x20);
+  }
+  if (b == 0x9A || b == 0x9C || b == 0x9E) {  // š œ ž
+    return static_cast<char>(b - 0x10);
+  }
+  if (b == 0xFF) {  // ÿ
+    return static_cast<char>(0x9F);
+  }
+  return c;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  return upper;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Blanks around a value: space, tab and vertical tab.
+bool IsValueBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v';
+}
+
+std::string_view Trim(std::string_view text, bool (*blank)(char)) {
+  while (!text.empty() && blank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && blank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// A line or value as a finding's text quotes it.
+std::string Quote(std::string_view text) {
+  if (text.size() <= Excerpt) {
+    return "\"" + std::string(text) + "\"";
+  }
+  return "\"" + std::string(text.substr(0, Excerpt)) + "...\"";
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* const SaveAsAnsi = "Lagre filen som ANSI, eller kj" OE "r INI_Fil repair.";
+
+// The text as the profile functions see it, line by line, with each line's
+// text as written where the encoding changes it.
+struct Line {
+  std::size_t number = 0;
+  std::string_view read;  // the bytes Windows reads: Windows-1252
+};
+
+// Splits at line feeds; a carriage return before one belongs to the line end.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  std::size_t number = 1;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) {
+      end = text.size();
+      if (start == end && number > 1) {
+        return;  // the file ends with its last line's end
+      }
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    visit(number, line);
+    if (last) {
+      return;
+    }
+    start = end + 1;
+    ++number;
+  }
+}
+
+// What Windows makes of the sections and keys of a text in Windows-1252.
+class StructureCheck {
+ public:
+  // `lostFirstLine`: line 1 begins with a UTF-8 byte-order mark, which
+  // Windows takes for three letters of it.
+  StructureCheck(std::vector<SetupFinding>& findings, bool markOnFirstLine)
+      : findings_(findings), markOnFirstLine_(markOnFirstLine) {}
+
+  void Line(std::size_t number, std::string_view line) {
+    std::string_view text = line;
+    while (!text.empty() && IsBlank(text.front())) {
+      text.remove_prefix(1);
+    }
+    if (number == 1 && markOnFirstLine_ && MarkedFirstLine(text)) {
+      return;
+    }
+    if (number == 1 && markOnFirstLine_) {
+      // Anything else after the mark reads as it would without it: a
+      // comment stays unread, a key stays outside every section.
+      text.remove_prefix(3);
+      while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+      }
+    }
+    if (text.empty() || text.front() == ';') {
+      return;
+    }
+    if (text.front() == '[') {
+      Section(number, text);
+      return;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+      return;  // a name without a value: nothing the suite writes or reads
+    }
+    Key(number, line, Trim(text.substr(0, equals), IsBlank), text.substr(equals + 1));
+  }
+
+  // Ends the pass: the start-up's own keys.
+  void Finish() {
+    CloseSection();
+    const auto program = sections_.find("PROGRAM");
+    if (program == sections_.end()) {
+      return;
+    }
+    const auto& keys = program->second.keys;
+    if (const auto forInst = keys.find("FORINST"); forInst != keys.end()) {
+      const std::string& value = forInst->second.value;
+      if (!value.empty() && !TextToInt(UpperText(value))) {
+        Add(forInst->second.line, FindingSeverity::Misread, FindingKind::ForInstNotInteger, value, "0",
+            "ForInst=" + Quote(value) +
+                " er ikke et heltall, s" AA " Lyng-Orvel bruker 0. Skriv et heltall, som 2, -1 eller $1F.");
+      }
+    }
+    if (const auto testModus = keys.find("TESTMODUS"); testModus != keys.end()) {
+      const std::string& value = testModus->second.value;
+      const std::string upper = UpperText(value);
+      if (!upper.empty() && upper != "TRUE" && upper != "1" && upper != "FALSE" && upper != "0") {
+        Add(testModus->second.line, FindingSeverity::Misread, FindingKind::TestModusNotBoolean, value,
+            "FALSE",
+            "TestModus=" + Quote(value) +
+                " leses som FALSE: bare TRUE og 1 er sant. Skriv TRUE eller FALSE (eller 1 eller 0).");
+      }
+    }
+  }
+
+ private:
+  struct KeySeen {
+    std::size_t line = 0;
+    std::string value;
+  };
+  struct SectionSeen {
+    std::size_t line = 0;
+    std::string name;  // as first written
+    std::unordered_map<std::string, KeySeen> keys;
+  };
+
+  // True when line 1 holds a section header behind the mark.
+  bool MarkedFirstLine(std::string_view text) {
+    // Windows reads the mark as "ï»¿" at the start of the line: a header
+    // there is no header, and the keys under it belong to no section.
+    const std::string_view rest = text.substr(3);
+    std::string_view unmarked = rest;
+    while (!unmarked.empty() && IsBlank(unmarked.front())) {
+      unmarked.remove_prefix(1);
+    }
+    if (!unmarked.empty() && unmarked.front() == '[') {
+      lostSection_ = std::string(SectionName(unmarked));
+      lostLine_ = findings_.size();
+      Add(1, FindingSeverity::Note, FindingKind::Utf8MarkSection, std::string(unmarked), std::string(text),
+          "");
+      inLostSection_ = true;
+      return true;
+    }
+    return false;
+  }
+
+  static std::string_view SectionName(std::string_view header) {
+    std::string_view name = header.substr(1);
+    name = name.substr(0, name.find(']'));
+    return Trim(name, IsBlank);
+  }
+
+  void Section(std::size_t number, std::string_view text) {
+    CloseSection();
+    inLostSection_ = false;
+    const std::string_view name = SectionName(text);
+    const std::string folded = UpperText(name);
+    const auto [at, fresh] = sections_.try_emplace(folded);
+    if (fresh) {
+      at->second.line = number;
+      at->second.name = std::string(name);
+      current_ = &at->second;
+      return;
+    }
+    current_ = nullptr;
+    repeated_ = RepeatedSection{findings_.size(), at->second.line, std::string(name), 0};
+    Add(number, FindingSeverity::Note, FindingKind::RepeatedSection, "[" + std::string(name) + "]", "", "");
+  }
+
+  // A repeated section's finding is made at its header and completed at its end,
+  // once it is known how many keys it hides.
+  void CloseSection() {
+    if (repeated_) {
+      SetupFinding& finding = findings_[repeated_->finding];
+      const std::string header = "[" + repeated_->name + "]";
+      if (repeated_->keys == 0) {
+        finding.text = "Seksjonen " + header +
+                       " st" AA "r her for andre gang, tom. Windows leser bare den f" OE "rste (linje " +
+                       std::to_string(repeated_->firstLine) + ").";
+      } else {
+        finding.severity = FindingSeverity::Misread;
+        finding.text = "Seksjonen " + header +
+                       " st" AA "r her for andre gang. Windows leser bare den f" OE "rste (linje " +
+                       std::to_string(repeated_->firstLine) + "), s" AA " " +
+                       Count(repeated_->keys, "n" OE "kkel", "n" OE "kler") +
+                       " her f" AA "r standardverdien. Flytt dem inn i den f" OE "rste.";
+      }
+      repeated_.reset();
+    }
+    if (inLostSection_ && lostLine_ < findings_.size()) {
+      SetupFinding& finding = findings_[lostLine_];
+      finding.severity = lostKeys_ == 0 ? FindingSeverity::Note : FindingSeverity::Misread;
+      finding.text =
+          "Filen begynner med et UTF-8-merke (BOM), som Windows leser som tegnene \"\xEF\xBB\xBF\" "
+          "foran [" +
+          lostSection_ + "]: seksjonen finnes ikke for Lyng-Orvel, og " +
+          Count(lostKeys_, "n" OE "kkel", "n" OE "kler") + " i den f" AA "r standardverdien. " + SaveAsAnsi;
+      inLostSection_ = false;
+    }
+  }
+
+  void Key(std::size_t number, std::string_view line, std::string_view name, std::string_view rawValue) {
+    if (name.empty()) {
+      return;
+    }
+    std::string_view value = Trim(rawValue, IsValueBlank);
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == '"' || value.front() == '\'')) {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (inLostSection_) {
+      ++lostKeys_;
+      return;
+    }
+    if (repeated_) {
+      ++repeated_->keys;
+      return;
+    }
+    if (current_ == nullptr) {
+      Add(number, FindingSeverity::Misread, FindingKind::KeyOutsideSection, std::string(line), "",
+          Quote(Trim(line, IsBlank)) + " st" AA "r foran den f" OE
+                                       "rste seksjonen og leses aldri. Flytt linjen inn under en [seksjon].");
+      return;
+    }
+    const auto [at, fresh] = current_->keys.try_emplace(UpperText(name));
+    if (!fresh) {
+      const KeySeen& first = at->second;
+      const bool same = first.value == value;
+      Add(number, same ? FindingSeverity::Note : FindingSeverity::Misread, FindingKind::RepeatedKey,
+          std::string(value), first.value,
+          std::string(name) + " st" AA "r for andre gang i [" + current_->name +
+              "]. Windows leser bare den f" OE "rste (linje " + std::to_string(first.line) +
+              (same ? ", med samme verdi" : ", " + Quote(first.value)) + "), ikke " + Quote(value) +
+              " her. Fjern den ene.");
+      return;
+    }
+    at->second.line = number;
+    at->second.value = std::string(value.substr(0, LongestValue));
+    if (value.size() > LongestValue) {
+      Add(number, FindingSeverity::Misread, FindingKind::ValueCut, std::string(value),
+          std::string(value.substr(0, LongestValue)),
+          "Verdien av " + std::string(name) + " har " + std::to_string(value.size()) +
+              " byte. Lyng-Orvel leser bare de f" OE "rste 4095.");
+    }
+  }
+
+  void Add(std::size_t line, FindingSeverity severity, FindingKind kind, std::string written,
+           std::string read, std::string text) {
+    findings_.push_back({line, severity, kind, std::move(written), std::move(read), std::move(text)});
+  }
+
+  struct RepeatedSection {
+    std::size_t finding;
+    std::size_t firstLine;
+    std::string name;
+    std::size_t keys;
+  };
+
+  std::vector<SetupFinding>& findings_;
+  bool markOnFirstLine_;
+  std::unordered_map<std::string, SectionSeen> sections_;
+  SectionSeen* current_ = nullptr;
+  std::optional<RepeatedSection> repeated_;
+  bool inLostSection_ = false;
+  std::string lostSection_;
+  std::size_t lostLine_ = static_cast<std::size_t>(-1);
+  std::size_t lostKeys_ = 0;
+};
+
+// The line as its writer meant it, from UTF-8: Windows-1252, with "?" for a
+// letter that has no byte there.
+std::string FromUtf8(std::string_view line) {
+  std::string text;
+  text.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const auto decoded = DecodeUtf8(line, at);
+    if (!decoded) {
+      text += line[at++];
+      continue;
+    }
+    text += ToWindows1252(decoded->first).value_or('?');
+    at += decoded->second;
+  }
+  return text;
+}
+
+bool HasReplacement(std::string_view line) {
+  return line.find("\xEF\xBF\xBD") != std::string_view::npos;
+}
+
+bool BeyondAscii(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A file in UTF-8 (`marked`: with its byte-order mark), which Windows reads as
+// Windows-1252: each letter beyond ASCII becomes two or three.
+void CheckUtf8Lines(std::string_view text, bool marked, std::vector<SetupFinding>& findings) {
+  ForEachLine(text, [&](std::size_t number, std::string_view line) {
+    std::string_view body = line;
+    if (number == 1 && marked) {
+      body.remove_prefix(3);
+    }
+    if (HasReplacement(body)) {
+      findings.push_back(
+          {number, FindingSeverity::Misread, FindingKind::LostLetters, FromUtf8(body), std::string(body),
+           "Her st" AA "r tegnet U+FFFD: en editor har allerede byttet ut bokstaver den ikke kunne "
+           "lese, og de er tapt. Skriv dem inn p" AA " nytt og lagre filen som ANSI."});
+      return;
+    }
+    if (BeyondAscii(body)) {
+      const std::string meant = FromUtf8(body);
+      findings.push_back({number, FindingSeverity::Misread, FindingKind::Utf8Letters, meant,
+                          std::string(body),
+                          "Filen er lagret som UTF-8: Lyng-Orvel leser " + Quote(body) + ", ikke " +
+                              Quote(meant) + ". " + SaveAsAnsi});
+    }
+  });
+}
+
+// The bytes "ï¿½" in an ANSI file: a UTF-8 U+FFFD that an editor left.
+void CheckAnsiLines(std::string_view text, std::vector<SetupFinding>& findings) {
+  ForEachLine(text, [&](std::size_t number, std::string_view line) {
+    if (HasReplacement(line)) {
+      findings.push_back(
+          {number, FindingSeverity::Misread, FindingKind::LostLetters, std::string(line), std::string(line),
+           "Her st" AA
+           "r bytene EF BF BD (\"\xEF\xBF\xBD\", tegnet U+FFFD i UTF-8): en editor har allerede byttet "
+           "ut bokstaver den ikke kunne lese, og de er tapt. Skriv dem inn p" AA " nytt."});
+    }
+  });
+}
+
+// A UTF-16 little-endian file, which Windows reads as Unicode and gives the
+// suite in Windows-1252: a letter without a byte there becomes a look-alike
+// or "?". Gives the text as the suite reads it.
+std::string CheckUtf16(std::string_view bytes, std::vector<SetupFinding>& findings) {
+  std::string text;
+  text.reserve(bytes.size() / 2);
+  std::size_t line = 1;
+  std::string written;  // the current line, with U+ names for what 1252 lacks
+  std::size_t lineStart = 0;
+  std::vector<char32_t> missing;
+  const auto endLine = [&] {
+    if (!missing.empty()) {
+      std::string names;
+      for (const char32_t c : missing) {
+        names += (names.empty() ? "" : ", ") + CodePointName(c);
+      }
+      std::string read = text.substr(lineStart);
+      while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) {
+        read.pop_back();
+      }
+      findings.push_back({line, FindingSeverity::Misread, FindingKind::NotInWindows1252, written, read,
+                          "Windows-tegnsettet (1252) mangler " + names + ", s" AA " Lyng-Orvel leser " +
+                              Quote(read) +
+                              " (en lignende bokstav eller ?). Bruk bare bokstaver som finnes i 1252."});
+      missing.clear();
+    }
+    written.clear();
+  };
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    char32_t c = static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+    if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
+      const char32_t low =
+          static_cast<unsigned char>(bytes[at + 2]) | (static_cast<unsigned char>(bytes[at + 3]) << 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    const std::optional<char> byte = ToWindows1252(c);
+    if (byte) {
+      text += *byte;
+      written += *byte;
+    } else {
+      text += '?';
+      written += "<" + CodePointName(c) + ">";
+      missing.push_back(c);
+    }
+    if (c == '\n') {
+      endLine();
+      ++line;
+      lineStart = text.size();
+    }
+  }
+  endLine();
+  return text;
+}
+
+struct Mark {
+  std::string_view bytes;
+  SetupFileEncoding encoding;
+  const char* name;
+};
+
+// Byte-order marks Windows does not know, longest first where one begins another.
+constexpr Mark ForeignMarks[] = {
+    {std::string_view("\xFF\xFE\x00\x00", 4), SetupFileEncoding::OtherMark, "UTF-32 LE"},
+    {std::string_view("\x00\x00\xFE\xFF", 4), SetupFileEncoding::OtherMark, "UTF-32 BE"},
+    {std::string_view("\xFE\xFF", 2), SetupFileEncoding::Utf16BigEndian, "UTF-16 BE"},
+    {std::string_view("\x2B\x2F\x76", 3), SetupFileEncoding::OtherMark, "UTF-7"},
+    {std::string_view("\x84\x31\x95\x33", 4), SetupFileEncoding::OtherMark, "GB 18030"},
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+const std::string_view Utf8Mark("\xEF\xBB\xBF", 3);
+const std::string_view Utf16Mark("\xFF\xFE", 2);
+
+}  // namespace
+
+FindingSeverity SetupCheck::Worst() const {
+  FindingSeverity worst = FindingSeverity::Note;
+  for (const SetupFinding& finding : findings) {
+    worst = std::max(worst, finding.severity);
+  }
+  return worst;
+}
+
+SetupCheck CheckSetupText(std::string_view bytes) {
+  SetupCheck check;
+  auto& findings = check.findings;
+  if (bytes.empty()) {
+    check.encoding = SetupFileEncoding::Ansi;
+    findings.push_back({0, FindingSeverity::Note, FindingKind::Empty, "", "",
+                        "Filen er tom, s" AA " Lyng-Orvel bruker standardverdiene."});
+    return check;
+  }
+  for (const Mark& mark : ForeignMarks) {
+    if (StartsWith(bytes, mark.bytes)) {
+      check.encoding = mark.encoding;
+      findings.push_back({0, FindingSeverity::Misread,
+                          mark.encoding == SetupFileEncoding::Utf16BigEndian
+                              ? FindingKind::Utf16BigEndian
+                              : FindingKind::OtherByteOrderMark,
+                          mark.name, "",
+                          std::string("Filen er lagret som ") + mark.name +
+                              ", som Windows ikke forst" AA "r, s" AA " Lyng-Orvel bruker standardverdiene. "
+                              "Lagre den som ANSI eller som Unicode (UTF-16 LE)."});
+      return check;
+    }
+  }
+
+  // Findings of the encoding come line by line, then those of the structure;
+  // both are put in the order of their lines at the end.
+  std::vector<SetupFinding> structure;
+  if (StartsWith(bytes, Utf16Mark)) {
+    check.encoding = SetupFileEncoding::Utf16;
+    const std::string text = CheckUtf16(bytes, findings);
+    StructureCheck pass(structure, false);
+    ForEachLine(text, [&pass](std::size_t number, std::string_view line) { pass.Line(number, line); });
+    pass.Finish();
+  } else {
+    const bool marked = StartsWith(bytes, Utf8Mark);
+    if (marked) {
+      check.encoding = SetupFileEncoding::Utf8Mark;
+      CheckUtf8Lines(bytes, true, findings);
+    } else if (IsUtf8BeyondAscii(bytes)) {
+      check.encoding = SetupFileEncoding::Utf8;
+      CheckUtf8Lines(bytes, false, findings);
+    } else {
+      check.encoding = SetupFileEncoding::Ansi;
+      CheckAnsiLines(bytes, findings);
+    }
+    StructureCheck pass(structure, marked);
+    ForEachLine(bytes, [&pass](std::size_t number, std::string_view line) { pass.Line(number, line); });
+    pass.Finish();
+  }
+  findings.insert(findings.end(), std::make_move_iterator(structure.begin()),
+                  std::make_move_iterator(structure.end()));
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const SetupFinding& a, const SetupFinding& b) { return a.line < b.line; });
+  return check;
+}
+
+SetupCheck CheckSetupFile(const std::string& path) {
+  std::vector<SetupFinding> fileFindings;
+  const auto add = [&fileFindings](FindingSeverity severity, FindingKind kind, std::string text) {
+    fileFindings.push_back({0, severity, kind, "", "", std::move(text)});
+  };
+  const auto only = [&fileFindings] {
+    SetupCheck check;
+    check.findings = std::move(fileFindings);
+    return check;
+  };
+  if (path.empty()) {
+    add(FindingSeverity::Missing, FindingKind::Missing, "Ingen fil er oppgitt.");
+    return only();
+  }
+  if (path.size() >= ShortestTooLongPath) {
+    add(FindingSeverity::Unreadable, FindingKind::PathTooLong,
+        "Stien har " + std::to_string(path.size()) +
+            " tegn. Lyng-Orvels programmer kan ikke " AA "pne en sti p" AA
+            " 260 tegn eller flere, og bruker "
+            "standardverdiene. Flytt filen til en kortere sti.");
+  }
+  const Platform::FileContents contents = Platform::Current().files->ReadWholeFile(path);
+  switch (contents.status) {
+    case Platform::FileStatus::Ok:
+      break;
+    case Platform::FileStatus::NotFound:
+      add(FindingSeverity::Missing, FindingKind::Missing,
+          "Filen finnes ikke, s" AA " Lyng-Orvel bruker standardverdiene.");
+      return only();
+    case Platform::FileStatus::Folder:
+      add(FindingSeverity::Unreadable, FindingKind::Folder,
+          "Dette er en mappe, ikke en fil, s" AA " Lyng-Orvel bruker standardverdiene.");
+      return only();
+    case Platform::FileStatus::SharingViolation:
+      add(FindingSeverity::Unreadable, FindingKind::HeldOpen,
+          "Et annet program holder filen " AA "pen og stenger andre ute. S" AA " lenge f" AA
+          "r Lyng-Orvel bare standardverdiene. Lukk det programmet.");
+      return only();
+    case Platform::FileStatus::AccessDenied:
+      add(FindingSeverity::Unreadable, FindingKind::AccessDenied,
+          "Ingen tilgang til " AA " lese filen, s" AA " Lyng-Orvel f" AA
+          "r bare standardverdiene. Gi brukerne lesetilgang.");
+      return only();
+    default:
+      add(FindingSeverity::Unreadable, FindingKind::ReadFailed,
+          "Filen kan ikke leses, s" AA " Lyng-Orvel bruker standardverdiene.");
+      return only();
+  }
+  SetupCheck check = CheckSetupText(contents.bytes);
+  check.findings.insert(check.findings.begin(), std::make_move_iterator(fileFindings.begin()),
+                        std::make_move_iterator(fileFindings.end()));
+  return check;
+}
+
+SetupRepair RepairSetupText(std::string_view bytes) {
+  SetupRepair repair;
+  const bool marked = StartsWith(bytes, Utf8Mark);
+  if (!marked && !IsUtf8BeyondAscii(bytes)) {
+    const SetupCheck check = CheckSetupText(bytes);
+    repair.encoding = check.encoding;
+    if (check.encoding == SetupFileEncoding::Utf16BigEndian ||
+        check.encoding == SetupFileEncoding::OtherMark) {
+      repair.outcome = SetupRepair::Outcome::Refused;
+      repair.findings = check.findings;
+    }
+    return repair;
+  }
+  repair.encoding = marked ? SetupFileEncoding::Utf8Mark : SetupFileEncoding::Utf8;
+  const std::string_view text = marked ? bytes.substr(Utf8Mark.size()) : bytes;
+  repair.bytes.reserve(text.size());
+  std::size_t line = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      repair.bytes += byte;
+      line += byte == '\n' ? 1 : 0;
+      ++at;
+      continue;
+    }
+    const auto decoded = DecodeUtf8(text, at);
+    if (!decoded) {
+      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::Utf8Letters, "", "",
+                                 "Byten " + CodePointName(static_cast<unsigned char>(byte)).substr(4) +
+                                     " her er ikke UTF-8, s" AA " filen er ikke helt UTF-8. Rett den for h" AA
+                                     "nd."});
+      ++at;
+      continue;
+    }
+    const char32_t c = decoded->first;
+    at += decoded->second;
+    if (c == ReplacementCharacter) {
+      repair.findings.push_back(
+          {line, FindingSeverity::Misread, FindingKind::LostLetters, "", "",
+           "Her st" AA "r tegnet U+FFFD: bokstaver som allerede er tapt. Skriv dem inn p" AA " nytt."});
+      continue;
+    }
+    if (const auto converted = ToWindows1252(c)) {
+      repair.bytes += *converted;
+    } else {
+      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::NotInWindows1252, "", "",
+                                 "Windows-tegnsettet (1252) mangler " + CodePointName(c) +
+                                     ". Bytt den ut med en bokstav som finnes i 1252."});
+    }
+  }
+  if (!repair.findings.empty()) {
+    repair.outcome = SetupRepair::Outcome::Refused;
+    repair.bytes.clear();
+    return repair;
+  }
+  repair.outcome = SetupRepair::Outcome::Converted;
+  return repair;
+}
+
+}  // namespace Util
