@@ -21,6 +21,37 @@ Public Const ORVELUTIL_ERROR_ARGUMENT As Long = -1
 Public Const ORVELUTIL_ERROR_FAILED As Long = -2
 Public Const ORVELUTIL_VALUE_SIZE As Long = 4096
 
+' What OrvelUtil_CheckSetupFile found, as the exit codes of "INI_Fil check".
+Public Const ORVELUTIL_CHECK_OK As Long = 0 ' every value is read as written (notes allowed)
+Public Const ORVELUTIL_CHECK_MISSING As Long = 2 ' there is no such file
+Public Const ORVELUTIL_CHECK_MISREAD As Long = 3 ' something is read otherwise than the file says
+Public Const ORVELUTIL_CHECK_UNREADABLE As Long = 5 ' the suite's programs cannot read the file at all
+' How much a finding matters, from least to most.
+Public Const ORVELUTIL_FINDING_NOTE As Long = 0
+Public Const ORVELUTIL_FINDING_MISREAD As Long = 1
+Public Const ORVELUTIL_FINDING_UNREADABLE As Long = 2
+Public Const ORVELUTIL_FINDING_MISSING As Long = 3
+' What a finding is about (OrvelUtil.h says each); a later version may add others.
+Public Const ORVELUTIL_KIND_MISSING As Long = 0
+Public Const ORVELUTIL_KIND_FOLDER As Long = 1
+Public Const ORVELUTIL_KIND_HELD_OPEN As Long = 2
+Public Const ORVELUTIL_KIND_ACCESS_DENIED As Long = 3
+Public Const ORVELUTIL_KIND_PATH_TOO_LONG As Long = 4
+Public Const ORVELUTIL_KIND_READ_FAILED As Long = 5
+Public Const ORVELUTIL_KIND_EMPTY As Long = 6
+Public Const ORVELUTIL_KIND_UTF16_BIG_ENDIAN As Long = 7
+Public Const ORVELUTIL_KIND_OTHER_BYTE_ORDER_MARK As Long = 8
+Public Const ORVELUTIL_KIND_UTF8_LETTERS As Long = 9
+Public Const ORVELUTIL_KIND_UTF8_MARK_SECTION As Long = 10
+Public Const ORVELUTIL_KIND_LOST_LETTERS As Long = 11
+Public Const ORVELUTIL_KIND_NOT_IN_WINDOWS1252 As Long = 12
+Public Const ORVELUTIL_KIND_REPEATED_KEY As Long = 13
+Public Const ORVELUTIL_KIND_REPEATED_SECTION As Long = 14
+Public Const ORVELUTIL_KIND_KEY_OUTSIDE_SECTION As Long = 15
+Public Const ORVELUTIL_KIND_VALUE_CUT As Long = 16
+Public Const ORVELUTIL_KIND_FORINST_NOT_INTEGER As Long = 17
+Public Const ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN As Long = 18
+
 #If VBA7 Then
 Private Declare PtrSafe Function LoadLibraryA Lib "kernel32" (ByVal FileName As String) As LongPtr
 
@@ -61,6 +92,15 @@ Public Declare PtrSafe Function OrvelUtil_DecodeVisual Lib "OrvelUtil.dll" (ByVa
 ' (the texts are pointers to zero-terminated ANSI texts).
 Public Declare PtrSafe Sub OrvelUtil_SetNoticeCallback Lib "OrvelUtil.dll" (ByVal Callback As LongPtr, _
     ByVal Context As LongPtr)
+' Callback: AddressOf a Public Sub of a standard module (0: the result alone),
+'   Sub OnFinding(ByVal Context As LongPtr, ByVal Line As Long, ByVal Severity As Long, ByVal Kind As Long, _
+'                 ByVal Text As LongPtr, ByVal Written As LongPtr, ByVal ReadAs As LongPtr)
+' (TextAt below gives each text as a String).
+Public Declare PtrSafe Function OrvelUtil_CheckSetupFile Lib "OrvelUtil.dll" (ByVal Path As String, _
+    ByVal Callback As LongPtr, ByVal Context As LongPtr) As Long
+Private Declare PtrSafe Function lstrlenA Lib "kernel32" (ByVal Text As LongPtr) As Long
+Private Declare PtrSafe Sub CopyText Lib "kernel32" Alias "RtlMoveMemory" (ByVal Destination As String, _
+    ByVal Source As LongPtr, ByVal Length As LongPtr)
 #Else
 Private Declare Function LoadLibraryA Lib "kernel32" (ByVal FileName As String) As Long
 
@@ -99,7 +139,31 @@ Public Declare Function OrvelUtil_DecodeVisual Lib "OrvelUtil.dll" (ByVal Text A
 ' Callback: AddressOf a Public Sub of a standard module,
 '   Sub OnNotice(ByVal Context As Long, ByVal Caption As Long, ByVal Text As Long)
 Public Declare Sub OrvelUtil_SetNoticeCallback Lib "OrvelUtil.dll" (ByVal Callback As Long, ByVal Context As Long)
+' Callback: AddressOf a Public Sub of a standard module (0: the result alone),
+'   Sub OnFinding(ByVal Context As Long, ByVal Line As Long, ByVal Severity As Long, ByVal Kind As Long, _
+'                 ByVal Text As Long, ByVal Written As Long, ByVal ReadAs As Long)
+Public Declare Function OrvelUtil_CheckSetupFile Lib "OrvelUtil.dll" (ByVal Path As String, _
+    ByVal Callback As Long, ByVal Context As Long) As Long
+Private Declare Function lstrlenA Lib "kernel32" (ByVal Text As Long) As Long
+Private Declare Sub CopyText Lib "kernel32" Alias "RtlMoveMemory" (ByVal Destination As String, _
+    ByVal Source As Long, ByVal Length As Long)
 #End If
+
+' The zero-terminated ANSI text at Pointer (a callback's Text, Written,
+' ReadAs, Caption), as a String.
+#If VBA7 Then
+Public Function TextAt(ByVal Pointer As LongPtr) As String
+#Else
+Public Function TextAt(ByVal Pointer As Long) As String
+#End If
+    Dim Length As Long, Buffer As String
+    If Pointer = 0 Then Exit Function
+    Length = lstrlenA(Pointer)
+    If Length = 0 Then Exit Function
+    Buffer = String$(Length, vbNullChar)
+    CopyText Buffer, Pointer, Length
+    TextAt = Buffer
+End Function
 
 ' Loads OrvelUtil.dll from Folder (ThisWorkbook.Path in VBA, App.Path in VB6)
 ' so that the Declares find it; True when loaded.
@@ -127,6 +191,22 @@ Public Function SetProgramPath(ByVal Path As String) As Boolean
     N = OrvelUtil_SetProgramPath(Path)
     CheckResult N, "OrvelUtil_SetProgramPath"
     SetProgramPath = (N = 1)
+End Function
+
+' The result of the check of the setup file at Path ("": the active setup
+' file), an ORVELUTIL_CHECK_ number; Callback as OrvelUtil_CheckSetupFile
+' takes it (AddressOf OnFinding, or 0 for the result alone).
+#If VBA7 Then
+Public Function CheckSetupFile(ByVal Path As String, Optional ByVal Callback As LongPtr = 0, _
+                               Optional ByVal Context As LongPtr = 0) As Long
+#Else
+Public Function CheckSetupFile(ByVal Path As String, Optional ByVal Callback As Long = 0, _
+                               Optional ByVal Context As Long = 0) As Long
+#End If
+    Dim N As Long
+    N = OrvelUtil_CheckSetupFile(Path, Callback, Context)
+    CheckResult N, "OrvelUtil_CheckSetupFile"
+    CheckSetupFile = N
 End Function
 
 ' The settings: one call of the DLL's function for the setting Name.

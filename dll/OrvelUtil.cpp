@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "config/SetupCheck.h"
 #include "config/Util.h"
 #include "dll/OrvelUtilInternal.h"
 #include "platform/FileSystem.h"
@@ -140,6 +141,83 @@ int GuardedText(char* buffer, int size, Make make) noexcept {
     return ORVELUTIL_ERROR_ARGUMENT;
   }
   return Guarded(ORVELUTIL_ERROR_FAILED, [&] { return GiveText(make(), buffer, size); });
+}
+
+// --- the setup-file check
+
+// The header's numbers, which stay as they are whatever Util's enumerations
+// become; a kind added there without a number here is a compiler warning.
+int KindNumber(Util::FindingKind kind) {
+  switch (kind) {
+    case Util::FindingKind::Missing:
+      return ORVELUTIL_KIND_MISSING;
+    case Util::FindingKind::Folder:
+      return ORVELUTIL_KIND_FOLDER;
+    case Util::FindingKind::HeldOpen:
+      return ORVELUTIL_KIND_HELD_OPEN;
+    case Util::FindingKind::AccessDenied:
+      return ORVELUTIL_KIND_ACCESS_DENIED;
+    case Util::FindingKind::PathTooLong:
+      return ORVELUTIL_KIND_PATH_TOO_LONG;
+    case Util::FindingKind::ReadFailed:
+      return ORVELUTIL_KIND_READ_FAILED;
+    case Util::FindingKind::Empty:
+      return ORVELUTIL_KIND_EMPTY;
+    case Util::FindingKind::Utf16BigEndian:
+      return ORVELUTIL_KIND_UTF16_BIG_ENDIAN;
+    case Util::FindingKind::OtherByteOrderMark:
+      return ORVELUTIL_KIND_OTHER_BYTE_ORDER_MARK;
+    case Util::FindingKind::Utf8Letters:
+      return ORVELUTIL_KIND_UTF8_LETTERS;
+    case Util::FindingKind::Utf8MarkSection:
+      return ORVELUTIL_KIND_UTF8_MARK_SECTION;
+    case Util::FindingKind::LostLetters:
+      return ORVELUTIL_KIND_LOST_LETTERS;
+    case Util::FindingKind::NotInWindows1252:
+      return ORVELUTIL_KIND_NOT_IN_WINDOWS1252;
+    case Util::FindingKind::RepeatedKey:
+      return ORVELUTIL_KIND_REPEATED_KEY;
+    case Util::FindingKind::RepeatedSection:
+      return ORVELUTIL_KIND_REPEATED_SECTION;
+    case Util::FindingKind::KeyOutsideSection:
+      return ORVELUTIL_KIND_KEY_OUTSIDE_SECTION;
+    case Util::FindingKind::ValueCut:
+      return ORVELUTIL_KIND_VALUE_CUT;
+    case Util::FindingKind::ForInstNotInteger:
+      return ORVELUTIL_KIND_FORINST_NOT_INTEGER;
+    case Util::FindingKind::TestModusNotBoolean:
+      return ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN;
+  }
+  return -1;  // not an enumerator: never made by Util
+}
+
+int SeverityNumber(Util::FindingSeverity severity) {
+  switch (severity) {
+    case Util::FindingSeverity::Note:
+      return ORVELUTIL_FINDING_NOTE;
+    case Util::FindingSeverity::Misread:
+      return ORVELUTIL_FINDING_MISREAD;
+    case Util::FindingSeverity::Unreadable:
+      return ORVELUTIL_FINDING_UNREADABLE;
+    case Util::FindingSeverity::Missing:
+      return ORVELUTIL_FINDING_MISSING;
+  }
+  return -1;
+}
+
+// The exit codes of "INI_Fil check".
+int CheckResult(Util::FindingSeverity worst) {
+  switch (worst) {
+    case Util::FindingSeverity::Note:
+      return ORVELUTIL_CHECK_OK;
+    case Util::FindingSeverity::Misread:
+      return ORVELUTIL_CHECK_MISREAD;
+    case Util::FindingSeverity::Unreadable:
+      return ORVELUTIL_CHECK_UNREADABLE;
+    case Util::FindingSeverity::Missing:
+      return ORVELUTIL_CHECK_MISSING;
+  }
+  return ORVELUTIL_ERROR_FAILED;
 }
 
 }  // namespace
@@ -323,6 +401,32 @@ void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback functio
   } catch (...) {
     // The start-up runs again at the next call.
   }
+}
+
+int ORVELUTIL_CALL OrvelUtil_CheckSetupFile(const char* path, OrvelUtil_FindingCallback callback,
+                                            void* context) {
+  // The whole check comes before the first callback: a failure gives no
+  // finding at all.
+  Util::SetupCheck check;
+  const int result = Guarded(ORVELUTIL_ERROR_FAILED, [&] {
+    check = Util::CheckSetupFile(path == nullptr || *path == '\0' ? Util::AktivIniFil : std::string(path));
+    return CheckResult(check.Worst());
+  });
+  if (result < 0 || callback == nullptr) {
+    return result;
+  }
+  try {
+    for (const Util::SetupFinding& finding : check.findings) {
+      const int line = finding.line > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                           ? std::numeric_limits<int>::max()
+                           : static_cast<int>(finding.line);
+      callback(context, line, SeverityNumber(finding.severity), KindNumber(finding.kind),
+               finding.text.c_str(), finding.written.c_str(), finding.read.c_str());
+    }
+  } catch (...) {
+    return ORVELUTIL_ERROR_FAILED;  // a C++ callback that threw, against the rule
+  }
+  return result;
 }
 
 }  // extern "C"

@@ -33,10 +33,49 @@ namespace Orvel
         /// <summary>A buffer of this size holds any value read from a setup file, with its zero byte.</summary>
         public const int ORVELUTIL_VALUE_SIZE = 4096;
 
+        // What OrvelUtil_CheckSetupFile() found, as the exit codes of "INI_Fil check".
+        public const int ORVELUTIL_CHECK_OK = 0;         // every value is read as written (notes allowed)
+        public const int ORVELUTIL_CHECK_MISSING = 2;    // there is no such file
+        public const int ORVELUTIL_CHECK_MISREAD = 3;    // something is read otherwise than the file says
+        public const int ORVELUTIL_CHECK_UNREADABLE = 5; // the suite's programs cannot read the file at all
+
+        // How much a finding matters, from least to most.
+        public const int ORVELUTIL_FINDING_NOTE = 0;
+        public const int ORVELUTIL_FINDING_MISREAD = 1;
+        public const int ORVELUTIL_FINDING_UNREADABLE = 2;
+        public const int ORVELUTIL_FINDING_MISSING = 3;
+
+        // What a finding is about (OrvelUtil.h says each); a later version may add others.
+        public const int ORVELUTIL_KIND_MISSING = 0;
+        public const int ORVELUTIL_KIND_FOLDER = 1;
+        public const int ORVELUTIL_KIND_HELD_OPEN = 2;
+        public const int ORVELUTIL_KIND_ACCESS_DENIED = 3;
+        public const int ORVELUTIL_KIND_PATH_TOO_LONG = 4;
+        public const int ORVELUTIL_KIND_READ_FAILED = 5;
+        public const int ORVELUTIL_KIND_EMPTY = 6;
+        public const int ORVELUTIL_KIND_UTF16_BIG_ENDIAN = 7;
+        public const int ORVELUTIL_KIND_OTHER_BYTE_ORDER_MARK = 8;
+        public const int ORVELUTIL_KIND_UTF8_LETTERS = 9;
+        public const int ORVELUTIL_KIND_UTF8_MARK_SECTION = 10;
+        public const int ORVELUTIL_KIND_LOST_LETTERS = 11;
+        public const int ORVELUTIL_KIND_NOT_IN_WINDOWS1252 = 12;
+        public const int ORVELUTIL_KIND_REPEATED_KEY = 13;
+        public const int ORVELUTIL_KIND_REPEATED_SECTION = 14;
+        public const int ORVELUTIL_KIND_KEY_OUTSIDE_SECTION = 15;
+        public const int ORVELUTIL_KIND_VALUE_CUT = 16;
+        public const int ORVELUTIL_KIND_FORINST_NOT_INTEGER = 17;
+        public const int ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN = 18;
+
         /// <summary>Caption and text point to zero-terminated Windows-1252 texts.
         /// Keep the delegate alive (in a field) for as long as the DLL holds it.</summary>
         [UnmanagedFunctionPointer(CallingConvention.StdCall)]
         public delegate void OrvelUtil_NoticeCallback(IntPtr context, IntPtr caption, IntPtr text);
+
+        /// <summary>One finding; text, written and read point to zero-terminated Windows-1252
+        /// texts, valid during the call. Keep the delegate alive until the call returns.</summary>
+        [UnmanagedFunctionPointer(CallingConvention.StdCall)]
+        public delegate void OrvelUtil_FindingCallback(IntPtr context, int line, int severity, int kind,
+                                                       IntPtr text, IntPtr written, IntPtr read);
 
         const CallingConvention Call = CallingConvention.StdCall;
 
@@ -88,6 +127,25 @@ namespace Orvel
         public static extern int OrvelUtil_DecodeVisual(byte[] text, int length, byte[] buffer, int size);
         [DllImport(Dll, CallingConvention = Call)]
         public static extern void OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback callback, IntPtr context);
+        [DllImport(Dll, CallingConvention = Call, CharSet = CharSet.Ansi, BestFitMapping = false, ThrowOnUnmappableChar = true)]
+        public static extern int OrvelUtil_CheckSetupFile(string path, OrvelUtil_FindingCallback callback, IntPtr context);
+    }
+
+    /// <summary>One finding of OrvelUtil.CheckSetupFile().</summary>
+    public sealed class SetupFinding
+    {
+        /// <summary>From 1; 0 for the file as a whole.</summary>
+        public int Line { get; internal set; }
+        /// <summary>An ORVELUTIL_FINDING_ number.</summary>
+        public int Severity { get; internal set; }
+        /// <summary>An ORVELUTIL_KIND_ number.</summary>
+        public int Kind { get; internal set; }
+        /// <summary>One line in Norwegian for the user: what the suite reads, and what to do.</summary>
+        public string Text { get; internal set; }
+        /// <summary>What the file says there.</summary>
+        public string Written { get; internal set; }
+        /// <summary>What the suite's programs read there instead.</summary>
+        public string Read { get; internal set; }
     }
 
     /// <summary>ORVELUTIL_ERROR_ARGUMENT or ORVELUTIL_ERROR_FAILED from the DLL (Code), or another DLL version.</summary>
@@ -231,6 +289,43 @@ namespace Orvel
                 }
                 OrvelUtilNative.OrvelUtil_SetNoticeCallback(callback, IntPtr.Zero);
             }
+        }
+
+        /// <summary>Checks the setup file at path (null or "": the active setup file) and gives each
+        /// finding, in the order of their lines, to handler (which may be null). Gives an
+        /// ORVELUTIL_CHECK_ number. An exception of the handler ends the findings and is thrown
+        /// again once the DLL has returned.</summary>
+        public static int CheckSetupFile(string path, Action<SetupFinding> handler = null)
+        {
+            ExceptionDispatchInfo thrown = null;
+            // A local delegate: the DLL calls it during this call only.
+            OrvelUtilNative.OrvelUtil_FindingCallback callback = null;
+            if (handler != null)
+            {
+                callback = (context, line, severity, kind, text, written, read) =>
+                {
+                    if (thrown != null)
+                        return;
+                    try
+                    {
+                        handler(new SetupFinding
+                        {
+                            Line = line, Severity = severity, Kind = kind, Text = Windows1252.GetString(text),
+                            Written = Windows1252.GetString(written), Read = Windows1252.GetString(read)
+                        });
+                    }
+                    catch (Exception e)
+                    {
+                        // It must not unwind through the DLL.
+                        thrown = ExceptionDispatchInfo.Capture(e);
+                    }
+                };
+            }
+            int result = OrvelUtilNative.OrvelUtil_CheckSetupFile(path, callback, IntPtr.Zero);
+            GC.KeepAlive(callback);
+            if (thrown != null)
+                thrown.Throw();
+            return Check(result, "OrvelUtil_CheckSetupFile");
         }
 
         // Every callback ever set stays alive: a notice under way on another

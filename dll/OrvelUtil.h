@@ -43,6 +43,15 @@
  * gives ORVELUTIL_ERROR_FAILED, or for the functions that give a setting or a
  * number, the value documented with the function.
  *
+ * The setup-file check. OrvelUtil_CheckSetupFile() tells a program whether
+ * the suite's programs read a setup file as it is written: a file saved as
+ * UTF-8, a repeated key, a TestModus of "ja" and the like are read otherwise
+ * without a word, and a file held open by another program gives every value
+ * its default. It predicts from the file's bytes what Windows's profile
+ * functions give on Windows 10 and 11, and gives each difference to a
+ * callback, so that the program may warn in its own way. "INI_Fil check"
+ * runs the same check and says the same.
+ *
  * Notices. Two functions may put a notice in front of the user: a reader
  * with an empty setup-file path ("Advarsel") and a visual string that does
  * not decode ("Feil med visuell string"). By default a notice is a message box
@@ -214,6 +223,69 @@ typedef void(ORVELUTIL_CALL* OrvelUtil_NoticeCallback)(void* context, const char
  * runs on the thread that raised the notice and may call the library. */
 ORVELUTIL_API void ORVELUTIL_CALL OrvelUtil_SetNoticeCallback(OrvelUtil_NoticeCallback callback,
                                                               void* context);
+
+/* What OrvelUtil_CheckSetupFile() found, as the exit codes of "INI_Fil check". */
+#define ORVELUTIL_CHECK_OK 0         /* every value is read as written (notes allowed) */
+#define ORVELUTIL_CHECK_MISSING 2    /* there is no such file */
+#define ORVELUTIL_CHECK_MISREAD 3    /* something is read otherwise than the file says */
+#define ORVELUTIL_CHECK_UNREADABLE 5 /* the suite's programs cannot read the file at all */
+
+/* How much a finding matters, from least to most. The result is that of the
+ * finding that matters most. */
+#define ORVELUTIL_FINDING_NOTE 0       /* read as written, but worth knowing */
+#define ORVELUTIL_FINDING_MISREAD 1    /* the suite's programs read something else */
+#define ORVELUTIL_FINDING_UNREADABLE 2 /* they cannot open the file: every value is its default */
+#define ORVELUTIL_FINDING_MISSING 3    /* there is no such file */
+
+/* What a finding is about. The numbers stay as they are; a later version
+ * may add others, so treat a number not listed here as a finding of its
+ * severity. Of the file as a whole (line 0): */
+#define ORVELUTIL_KIND_MISSING 0               /* no such file */
+#define ORVELUTIL_KIND_FOLDER 1                /* a folder, not a file */
+#define ORVELUTIL_KIND_HELD_OPEN 2             /* another program holds it, letting no one in */
+#define ORVELUTIL_KIND_ACCESS_DENIED 3         /* its permissions refuse reading it */
+#define ORVELUTIL_KIND_PATH_TOO_LONG 4         /* 260 characters or more: not opened */
+#define ORVELUTIL_KIND_READ_FAILED 5           /* any other failure to read it */
+#define ORVELUTIL_KIND_EMPTY 6                 /* nothing in it: every value is its default */
+#define ORVELUTIL_KIND_UTF16_BIG_ENDIAN 7      /* UTF-16 big-endian: not understood */
+#define ORVELUTIL_KIND_OTHER_BYTE_ORDER_MARK 8 /* another byte-order mark (UTF-32, UTF-7) */
+/* Of a line: */
+#define ORVELUTIL_KIND_UTF8_LETTERS 9           /* UTF-8 letters, each read as two or three */
+#define ORVELUTIL_KIND_UTF8_MARK_SECTION 10     /* a UTF-8 mark hides the section on line 1 */
+#define ORVELUTIL_KIND_LOST_LETTERS 11          /* U+FFFD: letters an editor has already replaced */
+#define ORVELUTIL_KIND_NOT_IN_WINDOWS1252 12    /* in a UTF-16 file, a letter Windows-1252 has not */
+#define ORVELUTIL_KIND_REPEATED_KEY 13          /* a later occurrence of a key: ignored */
+#define ORVELUTIL_KIND_REPEATED_SECTION 14      /* a later occurrence of a section: unread */
+#define ORVELUTIL_KIND_KEY_OUTSIDE_SECTION 15   /* a key before the first section: never read */
+#define ORVELUTIL_KIND_VALUE_CUT 16             /* a value over 4095 bytes: cut */
+#define ORVELUTIL_KIND_FORINST_NOT_INTEGER 17   /* [Program] ForInst that is no integer: read as 0 */
+#define ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN 18 /* [Program] TestModus not TRUE, 1, FALSE, 0 */
+
+/* Receives one finding of OrvelUtil_CheckSetupFile(): `context` as given,
+ * the line (from 1; 0 for the file as a whole), an ORVELUTIL_FINDING_ and an
+ * ORVELUTIL_KIND_ number, and three texts, each terminated by a zero byte (a
+ * zero byte in the file ends a text there): `text`, one line in Norwegian
+ * for the user, saying what the suite reads and what to do; `written`, what
+ * the file says there (a line or a value, as its writer meant it); `read`,
+ * what the suite's programs read there instead. `written` and `read` are
+ * empty where they say nothing, as for a missing file. The texts are valid
+ * during the call only. */
+typedef void(ORVELUTIL_CALL* OrvelUtil_FindingCallback)(void* context, int line, int severity, int kind,
+                                                        const char* text, const char* written,
+                                                        const char* read);
+
+/* Checks the setup file at `path` (NULL or empty: the active setup file,
+ * OrvelUtil_AktivIniFil(), after the start-up) and gives each finding, in
+ * the order of their lines, to `callback` with `context`; callback NULL gives
+ * the result alone. Reads the file's bytes and never changes it; a path of
+ * any length is read (one of 260 characters or more is also a finding).
+ * Returns ORVELUTIL_CHECK_OK, _MISREAD, _MISSING or _UNREADABLE; or
+ * ORVELUTIL_ERROR_FAILED (out of memory), and then no finding has been given.
+ * The callback runs on the calling thread once the check is done, with no
+ * lock held: it may call any function of the library, this one included,
+ * but must return to it (no exception or longjmp through the DLL). */
+ORVELUTIL_API int ORVELUTIL_CALL OrvelUtil_CheckSetupFile(const char* path,
+                                                          OrvelUtil_FindingCallback callback, void* context);
 
 #ifdef __cplusplus
 }

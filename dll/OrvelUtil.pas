@@ -44,10 +44,45 @@ const
   { A buffer of this size holds any value read from a setup file, with its zero byte. }
   ORVELUTIL_VALUE_SIZE = 4096;
 
+  { What OrvelUtil_CheckSetupFile found, as the exit codes of "INI_Fil check". }
+  ORVELUTIL_CHECK_OK = 0;         { every value is read as written (notes allowed) }
+  ORVELUTIL_CHECK_MISSING = 2;    { there is no such file }
+  ORVELUTIL_CHECK_MISREAD = 3;    { something is read otherwise than the file says }
+  ORVELUTIL_CHECK_UNREADABLE = 5; { the suite's programs cannot read the file at all }
+
+  { How much a finding matters, from least to most. }
+  ORVELUTIL_FINDING_NOTE = 0;
+  ORVELUTIL_FINDING_MISREAD = 1;
+  ORVELUTIL_FINDING_UNREADABLE = 2;
+  ORVELUTIL_FINDING_MISSING = 3;
+
+  { What a finding is about (OrvelUtil.h says each); a later version may add others. }
+  ORVELUTIL_KIND_MISSING = 0;
+  ORVELUTIL_KIND_FOLDER = 1;
+  ORVELUTIL_KIND_HELD_OPEN = 2;
+  ORVELUTIL_KIND_ACCESS_DENIED = 3;
+  ORVELUTIL_KIND_PATH_TOO_LONG = 4;
+  ORVELUTIL_KIND_READ_FAILED = 5;
+  ORVELUTIL_KIND_EMPTY = 6;
+  ORVELUTIL_KIND_UTF16_BIG_ENDIAN = 7;
+  ORVELUTIL_KIND_OTHER_BYTE_ORDER_MARK = 8;
+  ORVELUTIL_KIND_UTF8_LETTERS = 9;
+  ORVELUTIL_KIND_UTF8_MARK_SECTION = 10;
+  ORVELUTIL_KIND_LOST_LETTERS = 11;
+  ORVELUTIL_KIND_NOT_IN_WINDOWS1252 = 12;
+  ORVELUTIL_KIND_REPEATED_KEY = 13;
+  ORVELUTIL_KIND_REPEATED_SECTION = 14;
+  ORVELUTIL_KIND_KEY_OUTSIDE_SECTION = 15;
+  ORVELUTIL_KIND_VALUE_CUT = 16;
+  ORVELUTIL_KIND_FORINST_NOT_INTEGER = 17;
+  ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN = 18;
+
 { ---- The raw layer ---- }
 
 type
   TOrvelUtilNoticeCallback = procedure(Context: Pointer; Caption, Text: PAnsiChar); stdcall;
+  TOrvelUtilFindingCallback = procedure(Context: Pointer; Line, Severity, Kind: Integer;
+    Text, Written, Read: PAnsiChar); stdcall;
 
 function OrvelUtil_Version: Integer; stdcall; external OrvelUtilDll;
 function OrvelUtil_LoadSuiteSettings: Integer; stdcall; external OrvelUtilDll;
@@ -79,6 +114,8 @@ function OrvelUtil_DecodeVisual(Text: PAnsiChar; Length: Integer; Buffer: PAnsiC
   stdcall; external OrvelUtilDll;
 procedure OrvelUtil_SetNoticeCallback(Callback: TOrvelUtilNoticeCallback; Context: Pointer); stdcall;
   external OrvelUtilDll;
+function OrvelUtil_CheckSetupFile(Path: PAnsiChar; Callback: TOrvelUtilFindingCallback; Context: Pointer): Integer;
+  stdcall; external OrvelUtilDll;
 
 { ---- The Pascal layer ---- }
 
@@ -96,6 +133,20 @@ type
   { A notice ("Advarsel", "Feil med visuell string") in place of the box. }
   TOrvelNoticeEvent = procedure(const Caption, Text: AnsiString) of object;
   TOrvelNoticeProc = procedure(const Caption, Text: AnsiString);
+
+  { One finding of CheckSetupFile: its line (0 for the file as a whole), an
+    ORVELUTIL_FINDING_ and an ORVELUTIL_KIND_ number, the Norwegian text for
+    the user, what the file says there and what the suite reads instead. }
+  TOrvelFinding = record
+    Line: Integer;
+    Severity: Integer;
+    Kind: Integer;
+    Text: AnsiString;
+    Written: AnsiString;
+    Read: AnsiString;
+  end;
+  TOrvelFindingEvent = procedure(const Finding: TOrvelFinding) of object;
+  TOrvelFindingProc = procedure(const Finding: TOrvelFinding);
 
 { True when the DLL that is loaded is the version this unit was written for. }
 function DllVersionMatches: Boolean;
@@ -142,6 +193,14 @@ function DecodeVisual(const Text: AnsiString): AnsiString;
   the DLL has returned: it never passes through the DLL. }
 procedure SetNoticeHandler(Handler: TOrvelNoticeEvent);
 procedure SetNoticeProcedure(Proc: TOrvelNoticeProc);
+
+{ Checks the setup file at Path ('': the active setup file) and gives each
+  finding, in the order of their lines, to Handler (or Proc), which may be
+  nil. The result is ORVELUTIL_CHECK_OK, _MISREAD, _MISSING or _UNREADABLE.
+  An exception that the handler raises ends the findings and is raised again
+  once the DLL has returned: it never passes through the DLL. }
+function CheckSetupFile(const Path: AnsiString; Handler: TOrvelFindingEvent = nil): Integer;
+function CheckSetupFileProcedure(const Path: AnsiString; Proc: TOrvelFindingProc): Integer;
 
 implementation
 
@@ -451,6 +510,74 @@ begin
       'OrvelUtil_DecodeVisual');
   RaisePending;
   SetLength(Result, Whole);
+end;
+
+{ ---- the setup-file check ---- }
+
+type
+  TFindingTarget = record
+    Event: TOrvelFindingEvent;
+    Proc: TOrvelFindingProc;
+    Error: Pointer; { what the handler raised; no finding reaches it after that }
+  end;
+  PFindingTarget = ^TFindingTarget;
+
+procedure FindingTrampoline(Context: Pointer; Line, Severity, Kind: Integer; Text, Written, Read: PAnsiChar);
+  stdcall;
+var
+  Target: PFindingTarget;
+  Finding: TOrvelFinding;
+begin
+  Target := Context;
+  if Target^.Error <> nil then
+    Exit;
+  try
+    Finding.Line := Line;
+    Finding.Severity := Severity;
+    Finding.Kind := Kind;
+    Finding.Text := AnsiString(Text);
+    Finding.Written := AnsiString(Written);
+    Finding.Read := AnsiString(Read);
+    if Assigned(Target^.Event) then
+      Target^.Event(Finding)
+    else
+      Target^.Proc(Finding);
+  except
+    { An exception must not unwind through the DLL's frames. }
+    Target^.Error := AcquireExceptionObject;
+  end;
+end;
+
+function RunCheck(const Path: AnsiString; var Target: TFindingTarget): Integer;
+var
+  Found: Integer;
+begin
+  Target.Error := nil;
+  if not Assigned(Target.Event) and not Assigned(Target.Proc) then
+    Found := OrvelUtil_CheckSetupFile(PAnsiChar(Path), nil, nil)
+  else
+    Found := OrvelUtil_CheckSetupFile(PAnsiChar(Path), FindingTrampoline, @Target);
+  if Target.Error <> nil then
+    raise TObject(Target.Error);
+  RunCheck := Check(Found, 'OrvelUtil_CheckSetupFile');
+end;
+
+function CheckSetupFile(const Path: AnsiString; Handler: TOrvelFindingEvent): Integer;
+var
+  Target: TFindingTarget;
+begin
+  Target.Event := Handler;
+  Target.Proc := nil;
+  CheckSetupFile := RunCheck(Path, Target);
+end;
+
+function CheckSetupFileProcedure(const Path: AnsiString; Proc: TOrvelFindingProc): Integer;
+var
+  Target: TFindingTarget;
+begin
+  Target.Event := nil;
+  Target.Proc := Proc;
+  CheckSetupFileProcedure := RunCheck(Path, Target);
 end;
 
 procedure FreeTargets;
