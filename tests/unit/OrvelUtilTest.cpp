@@ -1,11 +1,13 @@
 // The C interface of OrvelUtil.dll against the fake system: the buffer and
-// length rule, zero bytes in decoded values, the notice callback, and
-// arguments that are null, negative or too small.
+// length rule, zero bytes in decoded values, the notice callback, the
+// setup-file check's callback, and arguments that are null, negative or too
+// small.
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "config/SetupCheck.h"
 #include "dll/OrvelUtil.h"
 #include "dll/OrvelUtilInternal.h"
 #include "tests/unit/UtilFixture.h"
@@ -245,6 +247,183 @@ TEST_F(OrvelUtilTest, NumbersAndVisualTokens) {
   EXPECT_STREQ(buffer, "[255]");
   EXPECT_EQ(OrvelUtil_CharToVisual('A', buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "A");
+}
+
+// --- the setup-file check
+
+struct Finding {
+  int line;
+  int severity;
+  int kind;
+  std::string text;
+  std::string written;
+  std::string read;
+};
+
+void ORVELUTIL_CALL RecordFinding(void* context, int line, int severity, int kind, const char* text,
+                                  const char* written, const char* read) {
+  static_cast<std::vector<Finding>*>(context)->push_back({line, severity, kind, text, written, read});
+}
+
+// Each finding of Util's check reaches the callback with the header's
+// numbers and Util's texts unchanged, and the result is the exit code of
+// "INI_Fil check" for the worst of them.
+TEST_F(OrvelUtilTest, CheckGivesEachFindingWithTheHeadersNumbers) {
+  struct Expected {
+    int line;
+    int severity;
+    int kind;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;  // in rawFiles; "" with a state below
+    enum { File, None, HeldOpen, Denied, Folder } state;
+    int result;
+    std::vector<Expected> findings;
+  };
+  const Case cases[] = {
+      {"ANSI, read as written", "[Program]\r\nFirma=Lyng\xE5s\r\n", Case::File, ORVELUTIL_CHECK_OK, {}},
+      {"UTF-8 letters on two lines",
+       "[Program]\r\nExeKatalog=E:\\L\xC3\xA6rer\\\r\nForInst=2\r\nFirma=Lyng\xC3\xA5s\r\n",
+       Case::File,
+       ORVELUTIL_CHECK_MISREAD,
+       {{2, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_UTF8_LETTERS},
+        {4, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_UTF8_LETTERS}}},
+      {"a note alone is read as written",
+       "[Lab]\r\nNavn=a\r\nNavn=a\r\n",
+       Case::File,
+       ORVELUTIL_CHECK_OK,
+       {{3, ORVELUTIL_FINDING_NOTE, ORVELUTIL_KIND_REPEATED_KEY}}},
+      {"structure and the start-up's keys",
+       "Tidlig=1\r\n[Program]\r\nForInst=1O\r\nTestModus=ja\r\n[program]\r\nNy=1\r\n",
+       Case::File,
+       ORVELUTIL_CHECK_MISREAD,
+       {{1, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_KEY_OUTSIDE_SECTION},
+        {3, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_FORINST_NOT_INTEGER},
+        {4, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN},
+        {5, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_REPEATED_SECTION}}},
+      {"a value cut",
+       "[Lab]\r\nLang=" + std::string(4096, 'v') + "\r\n",
+       Case::File,
+       ORVELUTIL_CHECK_MISREAD,
+       {{2, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_VALUE_CUT}}},
+      {"empty", "", Case::File, ORVELUTIL_CHECK_OK, {{0, ORVELUTIL_FINDING_NOTE, ORVELUTIL_KIND_EMPTY}}},
+      {"UTF-16 big-endian",
+       std::string("\xFE\xFF\0[", 4),
+       Case::File,
+       ORVELUTIL_CHECK_MISREAD,
+       {{0, ORVELUTIL_FINDING_MISREAD, ORVELUTIL_KIND_UTF16_BIG_ENDIAN}}},
+      {"no such file",
+       "",
+       Case::None,
+       ORVELUTIL_CHECK_MISSING,
+       {{0, ORVELUTIL_FINDING_MISSING, ORVELUTIL_KIND_MISSING}}},
+      {"held open",
+       "",
+       Case::HeldOpen,
+       ORVELUTIL_CHECK_UNREADABLE,
+       {{0, ORVELUTIL_FINDING_UNREADABLE, ORVELUTIL_KIND_HELD_OPEN}}},
+      {"access denied",
+       "",
+       Case::Denied,
+       ORVELUTIL_CHECK_UNREADABLE,
+       {{0, ORVELUTIL_FINDING_UNREADABLE, ORVELUTIL_KIND_ACCESS_DENIED}}},
+      {"a folder",
+       "",
+       Case::Folder,
+       ORVELUTIL_CHECK_UNREADABLE,
+       {{0, ORVELUTIL_FINDING_UNREADABLE, ORVELUTIL_KIND_FOLDER}}},
+  };
+  const std::string path = "E:\\Lab\\Sjekk.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.rawFiles.clear();
+    fake.heldOpen.clear();
+    fake.deniedFiles.clear();
+    fake.folders.clear();
+    switch (c.state) {
+      case Case::File:
+        fake.rawFiles[path] = c.bytes;
+        break;
+      case Case::None:
+        break;
+      case Case::HeldOpen:
+        fake.heldOpen.insert(path);
+        break;
+      case Case::Denied:
+        fake.deniedFiles.insert(path);
+        break;
+      case Case::Folder:
+        fake.folders.insert(path);
+        break;
+    }
+    std::vector<Finding> got;
+    EXPECT_EQ(OrvelUtil_CheckSetupFile(path.c_str(), RecordFinding, &got), c.result);
+    const Util::SetupCheck util = Util::CheckSetupFile(path);
+    ASSERT_EQ(got.size(), c.findings.size());
+    ASSERT_EQ(util.findings.size(), c.findings.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(got[i].line, c.findings[i].line);
+      EXPECT_EQ(got[i].severity, c.findings[i].severity);
+      EXPECT_EQ(got[i].kind, c.findings[i].kind);
+      EXPECT_FALSE(got[i].text.empty());
+      EXPECT_EQ(got[i].text, util.findings[i].text);
+      EXPECT_EQ(got[i].written, util.findings[i].written);
+      EXPECT_EQ(got[i].read, util.findings[i].read);
+    }
+    EXPECT_EQ(OrvelUtil_CheckSetupFile(path.c_str(), nullptr, &got), c.result)
+        << "no callback: the result alone";
+    EXPECT_EQ(got.size(), c.findings.size());
+  }
+  EXPECT_TRUE(fake.boxes.empty());
+}
+
+// What the file says and what the suite reads come as Windows-1252 bytes.
+TEST_F(OrvelUtilTest, CheckGivesWhatTheFileSaysAndWhatTheSuiteReads) {
+  fake.rawFiles["E:\\Lab\\Utf8.ini"] = "[Program]\nFirma=Gr\xC3\xB8nn\n";
+  std::vector<Finding> got;
+  ASSERT_EQ(OrvelUtil_CheckSetupFile("E:\\Lab\\Utf8.ini", RecordFinding, &got), ORVELUTIL_CHECK_MISREAD);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].written, "Firma=Gr\xF8nn");
+  EXPECT_EQ(got[0].read, "Firma=Gr\xC3\xB8nn");
+}
+
+// NULL and "" check the active setup file, found by the start-up.
+TEST_F(OrvelUtilTest, CheckWithoutPathChecksTheActiveSetupFile) {
+  // [Lab] 1, Feil 2, Modem 3, Navn 4, [Program] 5, ForInst 6, SysExt 7, TestModus 8
+  fake.files["D:\\Suite\\Klasse.ini"]["Program"]["TestModus"] = "ja";
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    std::vector<Finding> got;
+    EXPECT_EQ(OrvelUtil_CheckSetupFile(path, RecordFinding, &got), ORVELUTIL_CHECK_MISREAD);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got[0].line, 8);
+    EXPECT_EQ(got[0].kind, ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN);
+  }
+  EXPECT_EQ(OrvelUtil_TestModus(), 0) << "the start-up read it as false";
+}
+
+// The callback runs after the check, with nothing held: it may call the
+// library, the check included.
+struct NestedCalls {
+  std::string aktiv;
+  int nested = -100;
+};
+
+void ORVELUTIL_CALL CallTheLibrary(void* context, int, int, int, const char*, const char*, const char*) {
+  auto& calls = *static_cast<NestedCalls*>(context);
+  char buffer[ORVELUTIL_VALUE_SIZE];
+  OrvelUtil_AktivIniFil(buffer, sizeof buffer);
+  calls.aktiv = buffer;
+  calls.nested = OrvelUtil_CheckSetupFile("E:\\Lab\\Borte.ini", nullptr, nullptr);
+}
+
+TEST_F(OrvelUtilTest, TheFindingCallbackMayCallTheLibrary) {
+  fake.rawFiles["E:\\Lab\\Tom.ini"] = "";
+  NestedCalls calls;
+  EXPECT_EQ(OrvelUtil_CheckSetupFile("E:\\Lab\\Tom.ini", CallTheLibrary, &calls), ORVELUTIL_CHECK_OK);
+  EXPECT_EQ(calls.aktiv, "D:\\Suite\\Klasse.ini");
+  EXPECT_EQ(calls.nested, ORVELUTIL_CHECK_MISSING);
 }
 
 }  // namespace
