@@ -11,15 +11,18 @@
  *   bool SECTION KEY DEFAULT       int SECTION KEY DEFAULT
  *   write SECTION KEY VALUE        decode TEXT
  *   callback on|off                notices to the callback, or boxes again
+ *   check PATH                     the setup-file check ("": the active file)
  *   threads SECTION KEY ROUNDS     two threads read at the same time
  *
  * Arguments may hold \xHH for any byte (and \\); the results show each byte
  * outside printable ASCII, and the backslash, that way. A notice that reaches
  * the callback prints "notice=caption|text"; a message box of this process
  * is read, printed as "box=caption|text" and closed by a thread of its own,
- * so that no box holds the program up. Each text result also passes the
- * buffer rules (length alone, a cut copy, a bad buffer); a rule that does
- * not hold prints "FAIL ..." and the exit code is 1.
+ * so that no box holds the program up. Each finding of a check prints
+ * "finding=line|severity|kind|text|written|read", the check then
+ * "check=result". Each text result also passes the buffer rules (length
+ * alone, a cut copy, a bad buffer); a rule that does not hold prints
+ * "FAIL ..." and the exit code is 1.
  */
 #include <windows.h>
 
@@ -37,17 +40,25 @@ static void Fail(const char* what, const char* detail) {
   failed = 1;
 }
 
-/* The bytes of text as a result line shows them. */
+/* The bytes of text as a result line shows them; written in parts, since
+ * stdout is unbuffered and a value may have thousands of bytes. */
 static void PrintBytes(const char* text, int length) {
+  char part[512];
+  int used = 0;
   int i;
   for (i = 0; i < length; ++i) {
     const unsigned char c = (unsigned char)text[i];
+    if (used > (int)sizeof part - 5) {
+      fwrite(part, 1, (size_t)used, stdout);
+      used = 0;
+    }
     if (c < 0x20 || c >= 0x7F || c == '\\') {
-      printf("\\x%02X", c);
+      used += sprintf(part + used, "\\x%02X", c);
     } else {
-      putchar(c);
+      part[used++] = (char)c;
     }
   }
+  fwrite(part, 1, (size_t)used, stdout);
 }
 
 static void PrintLine(const char* name, const char* text, int length) {
@@ -172,6 +183,35 @@ static void ORVELUTIL_CALL Notice(void* context, const char* caption, const char
   putchar('|');
   PrintBytes(text, (int)strlen(text));
   putchar('\n');
+}
+
+/* --- the setup-file check */
+
+static int findings;
+
+static void ORVELUTIL_CALL Finding(void* context, int line, int severity, int kind, const char* text,
+                                   const char* written, const char* read) {
+  if (context != &findings) {
+    Fail("finding", "another context");
+  }
+  ++*(int*)context;
+  printf("finding=%d|%d|%d|", line, severity, kind);
+  PrintBytes(text, (int)strlen(text));
+  putchar('|');
+  PrintBytes(written, (int)strlen(written));
+  putchar('|');
+  PrintBytes(read, (int)strlen(read));
+  putchar('\n');
+}
+
+static void Check(const char* path) {
+  const int result = OrvelUtil_CheckSetupFile(path, Finding, &findings);
+  const int given = findings;
+  printf("check=%d\n", result);
+  /* Without a callback: the same result, and no finding. */
+  if (OrvelUtil_CheckSetupFile(path, NULL, &findings) != result || findings != given) {
+    Fail("check", "another result, or a finding, without a callback");
+  }
 }
 
 /* Message boxes of this process: read, printed and closed. */
@@ -366,6 +406,9 @@ int main(int argc, char** argv) {
         OrvelUtil_SetNoticeCallback(NULL, &notices);
       }
       printf("callback=%s\n", argv[at]);
+    } else if (strcmp(command, "check") == 0) {
+      at = Arguments(argc, argv, at, 1);
+      Check(argv[at]);
     } else if (strcmp(command, "threads") == 0) {
       at = Arguments(argc, argv, at, 3);
       Threads(argv[at - 2], argv[at - 1], atoi(argv[at]));

@@ -38,17 +38,25 @@ typedef int(ORVELUTIL_CALL* CharToVisualFunction)(int, char*, int);
 typedef int(ORVELUTIL_CALL* ParseFunction)(const char*, unsigned char*);
 typedef int(ORVELUTIL_CALL* DecodeFunction)(const char*, int, char*, int);
 typedef void(ORVELUTIL_CALL* SetCallbackFunction)(OrvelUtil_NoticeCallback, void*);
+typedef int(ORVELUTIL_CALL* CheckFunction)(const char*, OrvelUtil_FindingCallback, void*);
 
 static char value[ORVELUTIL_VALUE_SIZE];
 static char path[ORVELUTIL_VALUE_SIZE];
 static int number;
 static unsigned char byte;
 static int notices;
+static int findings;
 
 static void ORVELUTIL_CALL Notice(void* context, const char* caption, const char* text) {
   ++*(int*)context;
   (void)caption;
   (void)text;
+}
+
+static void ORVELUTIL_CALL Finding(void* context, int line, int severity, int kind, const char* text,
+                                   const char* written, const char* read) {
+  ++*(int*)context;
+  (void)line, (void)severity, (void)kind, (void)text, (void)written, (void)read;
 }
 
 /* Every exported function: its name, the number of 32-bit words its
@@ -84,6 +92,7 @@ static struct Export exports[] = {
     {"OrvelUtil_DecodeVisual", 4, {0}, NULL},
     {"OrvelUtil_SetNoticeCallback", 2, {0}, NULL},
     {"OrvelUtil_SetProgramPath", 1, {0}, NULL},
+    {"OrvelUtil_CheckSetupFile", 3, {0}, NULL},
 };
 #define EXPORTS ((int)(sizeof exports / sizeof exports[0]))
 
@@ -150,6 +159,10 @@ static void SetArguments(void) {
       a[1] = (DWORD)(UINT_PTR)&notices;
     } else if (strcmp(name, "SetProgramPath") == 0) {
       a[0] = (DWORD)(UINT_PTR)path; /* after the start-up: changes nothing */
+    } else if (strcmp(name, "CheckSetupFile") == 0) {
+      a[0] = (DWORD)(UINT_PTR)path; /* the callback runs inside the measured call */
+      a[1] = (DWORD)(UINT_PTR)Finding;
+      a[2] = (DWORD)(UINT_PTR)&findings;
     }
   }
 }
@@ -221,6 +234,7 @@ int main(void) {
     DecodeFunction decode = (DecodeFunction)(void (*)(void))Find("OrvelUtil_DecodeVisual");
     SetCallbackFunction setCallback =
         (SetCallbackFunction)(void (*)(void))Find("OrvelUtil_SetNoticeCallback");
+    CheckFunction check = (CheckFunction)(void (*)(void))Find("OrvelUtil_CheckSetupFile");
     int sum = 0;
     int length;
     printf("Version=%d\n", version());
@@ -243,6 +257,8 @@ int main(void) {
     setCallback(Notice, &notices);
     length = decode("a[XX]b", -1, value, (int)sizeof value);
     printf("DecodeVisual=%d:%.*s notices=%d\n", length, length, value, notices);
+    length = check(path, Finding, &findings);
+    printf("CheckSetupFile=%d findings=%d\n", length, findings);
   }
 
 #if defined(__i386__)

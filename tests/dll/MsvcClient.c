@@ -114,6 +114,35 @@ static void ORVELUTIL_CALL Notice(void* context, const char* caption, const char
   End();
 }
 
+static int findings;
+
+/* (`at`: the finding's line; `line` is the output's.) */
+static void ORVELUTIL_CALL Finding(void* context, int at, int severity, int kind, const char* text,
+                                   const char* written, const char* read) {
+  int length;
+  Check("the finding's context", context == &findings);
+  ++findings;
+  Put("finding=");
+  PutNumber(at);
+  Put("|");
+  PutNumber(severity);
+  Put("|");
+  PutNumber(kind);
+  Put("|");
+  for (length = 0; text[length] != '\0'; ++length) {
+  }
+  PutBytes(text, length);
+  Put("|");
+  for (length = 0; written[length] != '\0'; ++length) {
+  }
+  PutBytes(written, length);
+  Put("|");
+  for (length = 0; read[length] != '\0'; ++length) {
+  }
+  PutBytes(read, length);
+  End();
+}
+
 /* The entry point: no C runtime runs before it. */
 void Start(void) {
   char small[3];
@@ -141,6 +170,8 @@ void Start(void) {
   Text("ReadSetupUpper", OrvelUtil_ReadSetupUpper("Program", "Visuell", "", 1, value, (int)sizeof value));
   Number("ReadSetupInt", OrvelUtil_ReadSetupInt("Program", "Tall", 7));
   Number("ReadSetupBool", OrvelUtil_ReadSetupBool("Program", "Sann", 0));
+  Number("CheckSetupFile", OrvelUtil_CheckSetupFile(0, Finding, &findings));
+  Number("findings", findings);
   Number("WriteSetupString", OrvelUtil_WriteSetupString("Program", "Ny", "msvc \xE6"));
   OrvelUtil_AktivIniFil(path, (int)sizeof path);
   Text("ReadProfileString",

@@ -1,7 +1,8 @@
 { A Pascal program of the suite on OrvelUtil.dll through the unit OrvelUtil,
   built by Free Pascal for win32 and win64. It is started as a program hosted
   by another (test_pascal_client.py): argument 1 is the program path it names
-  with SetProgramPath, argument 2 another setup file. It prints the eight
+  with SetProgramPath, argument 2 another setup file, argument 3 a setup file
+  saved as UTF-8 (test_c_client.py's UTF8_LINES). It prints the eight
   settings as "Name=value" (bytes outside printable ASCII, and "\", as \xHH),
   then "ok NAME" or "FAIL NAME: ..." for each check, and "failed=N"; the exit
   code is the number of failed checks. One run does all: where 32-bit
@@ -147,6 +148,72 @@ begin
   end;
 end;
 
+{ ---- the setup-file check ---- }
+
+type
+  TFindingLog = class
+    Seen: AnsiString;
+    Calls: Integer;
+    procedure Finding(const F: TOrvelFinding);
+    procedure Refuse(const F: TOrvelFinding);
+  end;
+
+procedure TFindingLog.Finding(const F: TOrvelFinding);
+begin
+  Seen := Seen + AnsiString(Format('%d|%d|%d|', [F.Line, F.Severity, F.Kind])) + F.Written + '|' + F.Read + ';';
+  if Copy(F.Text, 1, 26) <> 'Filen er lagret som UTF-8:' then
+    Expect('the finding''s text', False, F.Text);
+end;
+
+procedure TFindingLog.Refuse(const F: TOrvelFinding);
+begin
+  Inc(Calls);
+  raise ENoticeRefused.Create('refused: ' + string(F.Written));
+end;
+
+var
+  ProcKinds: AnsiString = '';
+
+procedure FindingProc(const F: TOrvelFinding);
+begin
+  ProcKinds := ProcKinds + AnsiString(IntToStr(F.Kind)) + ';';
+end;
+
+procedure CheckFindings(const Utf8, Other: AnsiString);
+var
+  Log: TFindingLog;
+  Raised: string;
+begin
+  Log := TFindingLog.Create;
+  try
+    Expect('a UTF-8 file is misread', CheckSetupFile(Utf8, Log.Finding) = ORVELUTIL_CHECK_MISREAD);
+    ExpectText('its findings reach the method', Log.Seen,
+      '2|1|9|ExeKatalog=E:\L'#$E6'rer\|ExeKatalog=E:\L'#$C3#$A6'rer\;' +
+      '4|1|9|Firma=Lyng'#$E5's|Firma=Lyng'#$C3#$A5's;');
+
+    { The active setup file: its value over 4095 bytes. }
+    Expect('the active setup file is misread', CheckSetupFileProcedure('', FindingProc) = ORVELUTIL_CHECK_MISREAD);
+    ExpectText('its finding reaches the procedure', ProcKinds, AnsiString(IntToStr(ORVELUTIL_KIND_VALUE_CUT)) + ';');
+
+    Expect('no handler: the result alone', CheckSetupFile(Other + '.borte') = ORVELUTIL_CHECK_MISSING);
+
+    { The handler's exception comes back on this side of the DLL, after the
+      first finding: the second reaches no handler. }
+    Raised := '';
+    try
+      CheckSetupFile(Utf8, Log.Refuse);
+    except
+      on E: ENoticeRefused do
+        Raised := E.Message;
+    end;
+    ExpectText('the handler''s exception reaches the caller', AnsiString(Raised),
+      'refused: ExeKatalog=E:\L'#$E6'rer\');
+    Expect('and ends the findings', Log.Calls = 1, AnsiString(IntToStr(Log.Calls)));
+  finally
+    Log.Free;
+  end;
+end;
+
 { ---- errors ---- }
 
 procedure CheckErrors;
@@ -260,7 +327,8 @@ begin
     OrvelUtil_ParseVisualToken('[CR]', @B);
     OrvelUtil_DecodeVisual('a[XX]', -1, Buffer, SizeOf(Buffer));
     OrvelUtil_SetNoticeCallback(RawNotice, nil);
-    Inc(Calls, 22);
+    OrvelUtil_CheckSetupFile(PAnsiChar(Other), nil, nil);
+    Inc(Calls, 23);
   end;
   Expect(Format('the stack pointer is unchanged after %d raw calls', [Calls]), StackPointer = Before,
     AnsiString(Format('%p -> %p', [Before, StackPointer])));
@@ -268,10 +336,11 @@ end;
 {$ENDIF}
 
 var
-  Hosted, Other: AnsiString;
+  Hosted, Other, Utf8: AnsiString;
 begin
   Hosted := Unescaped(AnsiString(ParamStr(1)));
   Other := Unescaped(AnsiString(ParamStr(2)));
+  Utf8 := Unescaped(AnsiString(ParamStr(3)));
   Expect('the DLL is the unit''s version', DllVersionMatches);
   CheckDllVersion;
   { Before anything else: the hosted program names itself. }
@@ -288,6 +357,7 @@ begin
   Writeln('ForInst=', ForInst);
   Writeln('Firma=', Escaped(Firma));
 
+  CheckFindings(Utf8, Other);
   CheckReaders(Other);
   CheckNotices;
   CheckErrors;

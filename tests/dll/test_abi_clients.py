@@ -16,7 +16,11 @@ from conftest import Client, given
 
 FOLDER = "DllAbi"
 SETUP_FILE = "C:\\%s\\Klasse.ini" % FOLDER
-CONTENT = ("[Program]\r\nNavn=Lyng\xe5s\r\nTall=$1F\r\nSann=true\r\nVisuell=a[CR][lf]b[0]c\xe6\r\n")
+# TestModus=ja: read as false, which the setup-file check finds on line 6.
+CONTENT = ("[Program]\r\nNavn=Lyng\xe5s\r\nTall=$1F\r\nSann=true\r\nVisuell=a[CR][lf]b[0]c\xe6\r\n"
+           "TestModus=ja\r\n")
+TESTMODUS_FINDING = ("6|1|18|TestModus=\"ja\" leses som FALSE: bare TRUE og 1 er sant. "
+                     "Skriv TRUE eller FALSE (eller 1 eller 0).|ja|FALSE")
 
 
 @pytest.fixture(scope="module")
@@ -59,6 +63,9 @@ def test_msvc_abi_client(request, wine, folder, dll):
         "ReadSetupUpper=7:A\r\nB\x00C\xc6",
         "ReadSetupInt=31",
         "ReadSetupBool=1",
+        "finding=" + TESTMODUS_FINDING,
+        "CheckSetupFile=3",
+        "findings=1",
         "WriteSetupString=1",
         "ReadProfileString=6:msvc \xe6",
         "TextToInt=1",
@@ -81,7 +88,7 @@ def test_dynamic_client(request, wine, folder, dll):
     aktiv = "C:\\%s\\dynamic\\Klasse.ini" % FOLDER
     stack = ["stack=checked"] if x86(dll) else []
     assert lines == [
-        "exports=22",
+        "exports=23",
         "Version=1004001",
         "AktivIniFil=" + aktiv,
         "sum=%d" % (200 * (31 + 1 + 1)),
@@ -89,5 +96,6 @@ def test_dynamic_client(request, wine, folder, dll):
         "WriteSetupString=1",
         "ReadProfileString=dynamisk",
         "DecodeVisual=2:ab notices=1",
+        "CheckSetupFile=3 findings=1",
     ] + stack
     assert rc == 0

@@ -9,6 +9,10 @@ of the prefix's drive C: with registry values and setup files.
   it as their setup file, and the 32-bit one reads, writes, decodes and
   reads from two threads in that one process (each 32-bit start costs about
   a minute where 32-bit programs run emulated).
+- The setup-file check through the callback, in both architectures: a file
+  saved as UTF-8 (a finding for each line with letters beyond ASCII, with what
+  the file says and what the suite reads), the active setup file, a missing
+  file.
 
 Texts are str of one character a byte (Windows-1252: \\xe5 is a-ring).
 """
@@ -71,14 +75,50 @@ def place(wine, suite_key_aside):
         aside.rename(orvel)
 
 
+def utf8_file(other):
+    """A setup file saved as UTF-8, beside `other`."""
+    return other.rsplit("\\", 1)[0] + "\\Utf8.ini"
+
+
+# Its lines as its writer meant them (Windows-1252), saved as UTF-8.
+UTF8_LINES = ["[Program]", "ExeKatalog=E:\\L\xe6rer\\", "ForInst=2", "Firma=Lyng\xe5s"]
+
+
+def as_utf8(text):
+    """A str of one character a byte: `text`'s UTF-8 bytes."""
+    return text.encode("utf-8").decode("latin-1")
+
+
 def reader_files(setup_file, other, **program):
     """The files of reader_commands(): the active setup file, with the given
-    keys first, and another."""
+    keys first, another, and one saved as UTF-8 beside the other."""
     return {
         setup_file: ini(**program, Navn="Lyng\xe5s", Tall="$1F", Negativ="-0x10", Feil="12x", Sann="true",
                         Visuell="A[CR][lf]B[0]C") + ini("Annen", Lang="a" * 5000),
         other: ini("Seksjon", **{"N\xf8kkel": "verdi"}),
+        utf8_file(other): as_utf8("".join(line + "\r\n" for line in UTF8_LINES)),
     }
+
+
+def check_findings(setup_file, other, **program):
+    """The findings that the C client prints for the UTF-8 file and the
+    active setup file (its value over 4095 bytes), with the result of each:
+    the severities and kinds as OrvelUtil.h numbers them."""
+    save_as_ansi = "Lagre filen som ANSI, eller kj\xf8r INI_Fil repair."
+    utf8 = []
+    for number, meant in enumerate(UTF8_LINES, 1):
+        read = as_utf8(meant)
+        if read != meant:
+            text = 'Filen er lagret som UTF-8: Lyng-Orvel leser "%s", ikke "%s". %s' % (read, meant, save_as_ansi)
+            utf8.append("finding=%d|1|9|%s|%s|%s" % (number, text, meant, read))
+    lines = reader_files(setup_file, other, **program)[setup_file].split("\r\n")
+    lang = next(number for number, line in enumerate(lines, 1) if line.startswith("Lang="))
+    cut = "finding=%d|1|16|Verdien av Lang har 5000 byte. Lyng-Orvel leser bare de f\xf8rste 4095.|%s|%s" % (
+        lang, "a" * 5000, "a" * 4095)
+    return [(["check", utf8_file(other)], utf8 + ["check=3"]),
+            (["check", ""], [cut, "check=3"]),
+            (["check", other + ".borte"],
+             ["finding=0|3|0|Filen finnes ikke, s\xe5 Lyng-Orvel bruker standardverdiene.||", "check=2"])]
 
 
 def emulated_x86():
@@ -90,11 +130,11 @@ def emulated_x86():
     return entry.exists() and entry.read_text().startswith("enabled")
 
 
-def reader_commands(setup_file, other, threads=True):
+def reader_commands(setup_file, other, threads=True, **program):
     """(command, the lines it prints); the two threads come first, while the
-    start-up has not run."""
+    start-up has not run, then the checks, before anything is written."""
     both = [(["threads", "Program", "Navn", "200"], ["threads=%s|Lyng\xe5s" % setup_file])]
-    return (both if threads else []) + [
+    return (both if threads else []) + check_findings(setup_file, other, **program) + [
         (["profile", other, "Seksjon", "N\xf8kkel", "fb"], ["profile=verdi"]),
         (["profile", other, "Seksjon", "Mangler", "fb"], ["profile=fb"]),
         (["profile", other + ".borte", "Seksjon", "N\xf8kkel", "fb"], ["profile=fb"]),
@@ -169,7 +209,7 @@ CASES = [
     Case("bare name under HKCU", hkcu={"INI-Fil": "Klasse.ini"},
          files=reader_files(KLASSE, LAB + "\\Annen.ini", ExeKatalog="c:\\dllsuite\\bin"),
          expected=settings(KLASSE, exe=SUITE + "\\bin\\"),
-         commands=reader_commands(KLASSE, LAB + "\\Annen.ini")),
+         commands=reader_commands(KLASSE, LAB + "\\Annen.ini", ExeKatalog="c:\\dllsuite\\bin")),
     # HKLM: the program's own value wins, the user's key is never read.
     Case("own value under HKLM", **SECOND_ROOTS,
          expected=settings(LAB_INI, tools=SUITE + "\\Tools.ini", data="e:\\data\\", testmodus="1", forinst="16")),

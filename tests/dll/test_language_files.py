@@ -2,7 +2,8 @@
 
 - OrvelUtil.pas, OrvelUtil.cs and OrvelUtil.bas (both of its branches)
   declare every export of dll/OrvelUtil.def and no other, each with as many
-  arguments as the .def's @n says (4 bytes each on x86);
+  arguments as the .def's @n says (4 bytes each on x86), and every number of
+  the header (results, the check's severities and kinds) with its value;
 - mcs compiles OrvelUtil.cs with the C# example of OrvelUtil.txt, for x86 and
   x64, warnings as errors (no .NET runs here: compiled only);
 - Free Pascal compiles the text's Pascal example with OrvelUtil.pas for win32
@@ -75,6 +76,29 @@ def test_the_vba7_branch_takes_pointers_as_longptr():
     vba7 = text.split("#If VBA7 Then", 1)[1].split("#Else", 1)[0]
     assert re.search(r"OrvelUtil_SetNoticeCallback Lib \"OrvelUtil\.dll\" \(ByVal Callback As LongPtr, _\n"
                      r"\s+ByVal Context As LongPtr\)", vba7)
+    assert re.search(r"OrvelUtil_CheckSetupFile Lib \"OrvelUtil\.dll\" \(ByVal Path As String, _\n"
+                     r"\s+ByVal Callback As LongPtr, ByVal Context As LongPtr\) As Long", vba7)
+
+
+def header_numbers():
+    """{name: value} of the header's numeric macros (results, severities, kinds, sizes)."""
+    text = (DLL / "OrvelUtil.h").read_text(encoding="latin-1")
+    found = dict(re.findall(r"^#define (ORVELUTIL_\w+) \(?(-?\d+)\)?", text, re.M))
+    assert "ORVELUTIL_KIND_TESTMODUS_NOT_BOOLEAN" in found
+    return {name: int(value) for name, value in found.items()}
+
+
+CONSTANTS = [
+    ("OrvelUtil.pas", r"^\s+(ORVELUTIL_\w+) = (-?\d+);"),
+    ("OrvelUtil.cs", r"public const int (ORVELUTIL_\w+) = (-?\d+);"),
+    ("OrvelUtil.bas", r"^Public Const (ORVELUTIL_\w+) As Long = (-?\d+)"),
+]
+
+
+@pytest.mark.parametrize("name,pattern", CONSTANTS, ids=[c[0] for c in CONSTANTS])
+def test_every_number_of_the_header_is_a_constant_of_the_same_value(name, pattern):
+    text = (DLL / name).read_text(encoding="latin-1")
+    assert {k: int(v) for k, v in re.findall(pattern, text, re.M)} == header_numbers()
 
 
 def example(text, heading):

@@ -4,9 +4,9 @@ architecture's OrvelUtil.dll, as a program hosted by another: it names the
 program with SetProgramPath before the start-up, and its settings must be
 those of the C++ start-up (StartupProbe.exe) run as that program, in that
 program's folder. The same run checks the unit's readers, a write read back,
-zero bytes, notices reaching Pascal handlers, exceptions, and on win32 the
-stack pointer over many raw calls (PascalClient.pas prints "ok"/"FAIL" per
-check).
+zero bytes, notices and setup-file findings reaching Pascal handlers,
+exceptions, and on win32 the stack pointer over many raw calls
+(PascalClient.pas prints "ok"/"FAIL" per check).
 
 Texts are str of one character a byte (Windows-1252: \\xe5 is a-ring).
 """
@@ -14,7 +14,8 @@ Texts are str of one character a byte (Windows-1252: \\xe5 is a-ring).
 import pytest
 
 from conftest import Client, given, globals_of
-from test_c_client import LAB, SUITE, host_path, ini, place, probe, reader_files, settings  # noqa: F401 (fixtures)
+from test_c_client import (LAB, SUITE, host_path, ini, place, probe, reader_files, settings,  # noqa: F401 (fixtures)
+                           utf8_file)
 
 HOST = "Vert.exe"  # the process's exe, in SUITE: an Excel, a dotnet
 PROGRAM = SUITE + "\\Rapport\\Rapport.xlsm"  # the program it hosts
@@ -50,7 +51,8 @@ def test_pascal_unit(arch, wine, suite_key_aside, place, probe, pascal_clients):
     cxx, _ = globals_of(lines)
 
     place(FILES)
-    rc, lines = Client(wine, client, dll, host_path(wine, SUITE), HOST).run(PROGRAM, OTHER, timeout=400)
+    rc, lines = Client(wine, client, dll, host_path(wine, SUITE), HOST).run(PROGRAM, OTHER, utf8_file(OTHER),
+                                                                           timeout=400)
     got, checks = globals_of(lines)
     failed = [line for line in checks if not line.startswith("ok ")]
     assert failed == ["failed=0"], "\n".join(checks)
