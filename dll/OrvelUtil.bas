@@ -93,7 +93,7 @@ Public Declare PtrSafe Function OrvelUtil_DecodeVisual Lib "OrvelUtil.dll" (ByVa
 Public Declare PtrSafe Sub OrvelUtil_SetNoticeCallback Lib "OrvelUtil.dll" (ByVal Callback As LongPtr, _
     ByVal Context As LongPtr)
 ' Callback: AddressOf a Public Sub of a standard module (0: the result alone),
-'   Sub OnFinding(ByVal Context As LongPtr, ByVal Line As Long, ByVal Severity As Long, ByVal Kind As Long, _
+'   Sub OnFinding(ByVal Context As LongPtr, ByVal LineNumber As Long, ByVal Severity As Long, ByVal Kind As Long, _
 '                 ByVal Text As LongPtr, ByVal Written As LongPtr, ByVal ReadAs As LongPtr)
 ' (TextAt below gives each text as a String).
 Public Declare PtrSafe Function OrvelUtil_CheckSetupFile Lib "OrvelUtil.dll" (ByVal Path As String, _
@@ -140,7 +140,7 @@ Public Declare Function OrvelUtil_DecodeVisual Lib "OrvelUtil.dll" (ByVal Text A
 '   Sub OnNotice(ByVal Context As Long, ByVal Caption As Long, ByVal Text As Long)
 Public Declare Sub OrvelUtil_SetNoticeCallback Lib "OrvelUtil.dll" (ByVal Callback As Long, ByVal Context As Long)
 ' Callback: AddressOf a Public Sub of a standard module (0: the result alone),
-'   Sub OnFinding(ByVal Context As Long, ByVal Line As Long, ByVal Severity As Long, ByVal Kind As Long, _
+'   Sub OnFinding(ByVal Context As Long, ByVal LineNumber As Long, ByVal Severity As Long, ByVal Kind As Long, _
 '                 ByVal Text As Long, ByVal Written As Long, ByVal ReadAs As Long)
 Public Declare Function OrvelUtil_CheckSetupFile Lib "OrvelUtil.dll" (ByVal Path As String, _
     ByVal Callback As Long, ByVal Context As Long) As Long
