@@ -161,8 +161,11 @@ int RepairSetupFileVerb(const std::vector<std::string>& args, const ConsoleOutpu
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::optional<std::string> backup = FreeName(path);
     if (!backup) {
-      console.err(path + ": det finnes ikke noe ledig navn til originalen (" + path +
-                  ".utf8 ...). Ingenting er endret." + Lf);
+      std::string message = path;
+      message += ": det finnes ikke noe ledig navn til originalen (";
+      message += path;
+      message += ".utf8 ...). Ingenting er endret.";
+      console.err(message + Lf);
       return ExitCode::AccessDenied;
     }
     switch (files.ReplaceWholeFile(path, repair.bytes, *backup)) {
