@@ -342,11 +342,13 @@ class Win32FileSystem final : public FileSystem {
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
     const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    const std::wstring stem = folder + L"\\" + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
     std::wstring temporary;
     HANDLE made = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && made == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary = folder + L"\\" + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                  std::to_wstring(attempt) + L".tmp";
+      temporary = stem;
+      temporary += std::to_wstring(attempt);
+      temporary += L".tmp";
       made = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
       if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
