@@ -373,6 +373,13 @@ class Win32FileSystem final : public FileSystem {
       removeBackup();
       return status == FileStatus::Ok ? FileStatus::Failed : status;
     }
+    // Windows gives the new file the old one's attributes; Wine's ReplaceFileW
+    // keeps the new file's own, so they are set again (a no-op on Windows).
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (GetFileAttributesW(target.c_str()) != kept) {
+      SetFileAttributesW(target.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
+    }
     return FileStatus::Ok;
   }
 };
