@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/Commands.h"
+#include "app/SetupFileCommands.h"
 #include "config/Util.h"
 #include "platform/RegistryAccess.h"
 #include "platform/Services.h"
@@ -135,7 +136,9 @@ int Show(const std::vector<std::string>& args, const std::string& windowProgram,
   text += Lf;
   text += "Program: " + program + Lf;
   text += Origin(d) + Lf;
-  text += d.setupFileExists ? std::string("Filen finnes.")
+  // Whether the file reads as written, from its bytes: the profile functions'
+  // defaults never tell a missing key from a file they could not read.
+  text += d.setupFileExists ? SetupFileState(d.aktivIniFil)
                             : "Filen finnes ikke: programmet f" AA "r standardverdiene.";
   text += Lf;
   text += MachineKey(d) + Lf;
@@ -293,9 +296,17 @@ const std::string& CommandLineUsage() {
       "r den er tom,\r\n"
       "                                s" AA
       " brukernes egne valg gjelder igjen.\r\n"
+      "INI_Fil check [FIL]             sjekker at Lyng-Orvel leser oppsettsfilen slik den st" AA
+      "r\r\n"
+      "                                (uten FIL: den aktive). Hvert funn som FIL(LINJE): tekst.\r\n"
+      "INI_Fil repair FIL              skriver en UTF-8-fil om til ANSI (Windows-1252) og tar vare\r\n"
+      "                                p" AA
+      " originalen ved siden av.\r\n"
       "INI_Fil /? | -h | --help        viser denne teksten.\r\n"
       "\r\n"
-      "Avslutningskoder: 0 utf" OE "rt, 1 feil kommandolinje, 2 filen finnes ikke, 5 ingen tilgang.\r\n";
+      "Avslutningskoder: 0 utf" OE
+      "rt, 1 feil kommandolinje, 2 filen finnes ikke, 3 leses ikke slik\r\n"
+      "den st" AA "r, 5 ingen tilgang.\r\n";
   return usage;
 }
 
@@ -320,6 +331,12 @@ int RunCommandLine(const std::vector<std::string>& args, const std::string& wind
   }
   if (verb == "clear") {
     return Clear(args, console);
+  }
+  if (verb == "check") {
+    return CheckSetupFileVerb(args, windowProgram, console);
+  }
+  if (verb == "repair") {
+    return RepairSetupFileVerb(args, console);
   }
   return WrongCommandLine(console, "Ukjent kommando: " + args[0]);
 }

@@ -15,6 +15,7 @@ namespace ExitCode {
 inline constexpr int Done = 0;
 inline constexpr int WrongCommandLine = 1;  // the usage goes to stderr
 inline constexpr int NoSuchFile = 2;
+inline constexpr int Misread = 3;  // the suite's programs would read something else than was given
 inline constexpr int AccessDenied = 5;
 }  // namespace ExitCode
 

@@ -338,7 +338,8 @@ class StructureCheck {
                        " st" AA "r her for andre gang. Windows leser bare den f" OE "rste (linje " +
                        std::to_string(repeated_->firstLine) + "), s" AA " " +
                        Count(repeated_->keys, "n" OE "kkel", "n" OE "kler") +
-                       " her f" AA "r standardverdien. Flytt dem inn i den f" OE "rste.";
+                       " her f" AA "r standardverdien. Flytt " + (repeated_->keys == 1 ? "den" : "dem") +
+                       " inn i den f" OE "rste.";
       }
       repeated_.reset();
     }

@@ -357,11 +357,13 @@ class Win32FileSystem final : public FileSystem {
     const std::size_t slash = target.find_last_of(L"\\/");
     const WideString folder = slash == WideString::npos ? L"." : target.substr(0, slash);
     const WideString base = slash == WideString::npos ? target : target.substr(slash + 1);
+    const WideString stem = folder + L"\\" + base + L"." + Decimal(GetCurrentProcessId()) + L"-";
     WideString temporary;
     HANDLE made = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && made == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary =
-          folder + L"\\" + base + L"." + Decimal(GetCurrentProcessId()) + L"-" + Decimal(attempt) + L".tmp";
+      temporary = stem;
+      temporary += Decimal(attempt);
+      temporary += L".tmp";
       made = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
       if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
@@ -385,6 +387,13 @@ class Win32FileSystem final : public FileSystem {
       DeleteFileW(temporary.c_str());
       removeBackup();
       return status == FileStatus::Ok ? FileStatus::Failed : status;
+    }
+    // Windows gives the new file the old one's attributes; Wine's ReplaceFileW
+    // keeps the new file's own, so they are set again (a no-op on Windows).
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (GetFileAttributesW(target.c_str()) != kept) {
+      SetFileAttributesW(target.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
     }
     return FileStatus::Ok;
   }

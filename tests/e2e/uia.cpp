@@ -45,6 +45,9 @@
 //   shot form|box|dialog|<id> <file.bmp>   a screenshot of that window or control
 //   lock-key|unlock-key HKLM|HKCU          read-only access list on Software\Orvel
 //                              (32-bit view), or full access again
+//   hold-file <path> | release-file   open a file as a program that lets no
+//                              one else in (no sharing), and keep it open until
+//                              released or uia ends: serve mode only makes sense
 //   msaa <id>                  the control's accessible object as a screen reader
 //                              finds it (AccessibleObjectFromWindow, OBJID_CLIENT):
 //                              name|role|state|default action; role and state in
@@ -585,6 +588,27 @@ HKEY RootNamed(const std::string& name) {
   Fail("root must be HKLM or HKCU");
 }
 
+// The file that hold-file keeps open.
+HANDLE heldFile = INVALID_HANDLE_VALUE;
+
+void HoldFile(const std::string& path) {
+  if (heldFile != INVALID_HANDLE_VALUE) {
+    Fail("a file is held already");
+  }
+  heldFile = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (heldFile == INVALID_HANDLE_VALUE) {
+    Fail("cannot open " + path + ": " + std::to_string(GetLastError()));
+  }
+}
+
+void ReleaseFile() {
+  if (heldFile != INVALID_HANDLE_VALUE) {
+    CloseHandle(heldFile);
+    heldFile = INVALID_HANDLE_VALUE;
+  }
+}
+
 // Gives the key Software\Orvel (32-bit view) an access list that lets
 // everyone read it and nobody change it, or takes that list away again.
 // The key is created when it is missing.
@@ -666,15 +690,19 @@ std::string FontOf(HWND window) {
 
 // Text of a tool tip of the program that the pointer shows over a control.
 std::string ToolTip(HWND control, DWORD timeoutMs) {
+  const auto shownTip = [] {
+    return ProgramWindow([](HWND w) { return WindowClass(w) == TOOLTIPS_CLASSA && !WindowText(w).empty(); });
+  };
+  // The tip of the control hovered before hides a moment after the pointer
+  // has left it, later on a loaded machine: until it has, it would be taken
+  // for this control's tip.
+  if (!WaitFor(kDefaultWaitMs, [&shownTip] { return shownTip() ? nullptr : GetDesktopWindow(); })) {
+    Fail("the tool tip shown before stays shown");
+  }
   const POINT centre = Centre(control);
   MoveMouse(POINT{centre.x - 2, centre.y - 2});
   MoveMouse(centre);
-  HWND tip = WaitFor(timeoutMs, [] {
-    return ProgramWindow([](HWND w) {
-      const std::string name = WindowClass(w);
-      return name == TOOLTIPS_CLASSA && !WindowText(w).empty();
-    });
-  });
+  HWND tip = WaitFor(timeoutMs, shownTip);
   std::string text = tip ? WindowText(tip) : std::string();
   MoveMouse(POINT{2, 2});
   if (!tip) {
@@ -1135,6 +1163,15 @@ std::string Run(const std::vector<std::string>& args) {
                         : what == "form"   ? Form()
                                            : Control(what);
     SaveScreenshot(window, args[2]);
+    return {};
+  }
+  if (command == "hold-file") {
+    Require(args, 1, "hold-file <path>");
+    HoldFile(args[1]);
+    return {};
+  }
+  if (command == "release-file") {
+    ReleaseFile();
     return {};
   }
   if (command == "lock-key" || command == "unlock-key") {

@@ -386,6 +386,81 @@ TEST(FileSystem, OnlyAnExistingFileExists) {
   }
 }
 
+TEST(FileSystem, ReadsAWholeFileOrSaysWhyNot) {
+  WinTest::TempFolder folder("read");
+  ASSERT_TRUE(folder.Created());
+  std::string bytes = std::string("\xEF\xBB\xBF[Program]\r\nA=\0\xE6\n", 19);
+  bytes += std::string(70000, 'x');  // more than one read
+  ASSERT_TRUE(WinTest::WriteFileBytes(folder / "Orvel.ini", bytes));
+  ASSERT_TRUE(CreateDirectoryA((folder / "Mappe.ini").c_str(), nullptr));
+  // A path past MAX_PATH, which the suite's programs cannot open and the check must.
+  const std::string deep = folder / std::string(200, 'd');
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  const std::string longPath = deep + "\\" + std::string(100, 'f') + ".ini";
+  const std::wstring wideLong = L"\\\\?\\" + std::wstring(longPath.begin(), longPath.end());
+  const HANDLE made = CreateFileW(wideLong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(made, "[P]", 3, &written, nullptr);
+  CloseHandle(made);
+
+  using Platform::FileStatus;
+  Platform::FileSystem& files = *Platform::Current().files;
+  EXPECT_EQ(files.ReadWholeFile(folder / "Orvel.ini").bytes, bytes);
+  EXPECT_EQ(files.ReadWholeFile(longPath).bytes, "[P]");
+  EXPECT_EQ(files.ReadWholeFile(folder / "Mangler.ini").status, FileStatus::NotFound);
+  EXPECT_EQ(files.ReadWholeFile(folder / "Mangler\\Orvel.ini").status, FileStatus::NotFound);
+  EXPECT_EQ(files.ReadWholeFile(folder / "Mappe.ini").status, FileStatus::Folder);
+  EXPECT_EQ(files.ReadWholeFile("").status, FileStatus::NotFound);
+
+  // Held open by a program that lets no one in, as the profile functions then fail too.
+  const HANDLE held =
+      CreateFileA((folder / "Orvel.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files.ReadWholeFile(folder / "Orvel.ini").status, FileStatus::SharingViolation);
+  CloseHandle(held);
+}
+
+TEST(FileSystem, ReplacesAFileInOneStepKeepingTheOriginal) {
+  WinTest::TempFolder folder("replace");
+  ASSERT_TRUE(folder.Created());
+  const std::string path = folder / "Orvel.ini";
+  const std::string backup = folder / "Orvel.ini.utf8";
+  ASSERT_TRUE(WinTest::WriteFileBytes(path, "gammel\r\n"));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  using Platform::FileStatus;
+  Platform::FileSystem& files = *Platform::Current().files;
+
+  EXPECT_EQ(files.ReplaceWholeFile(path, "ny\n", backup), FileStatus::Ok);
+  EXPECT_EQ(WinTest::ReadFileBytes(path), "ny\n");
+  EXPECT_EQ(WinTest::ReadFileBytes(backup), "gammel\r\n");
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U) << "the old file's attributes";
+
+  // The name for the original is taken: nothing changes, nothing is added.
+  EXPECT_EQ(files.ReplaceWholeFile(path, "tredje", backup), FileStatus::Exists);
+  EXPECT_EQ(WinTest::ReadFileBytes(path), "ny\n");
+  EXPECT_EQ(WinTest::ReadFileBytes(backup), "gammel\r\n");
+
+  // A read-only file is refused before anything is made.
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(files.IsReadOnly(path));
+  EXPECT_EQ(files.ReplaceWholeFile(path, "tredje", folder / "other"), FileStatus::ReadOnly);
+  EXPECT_EQ(WinTest::ReadFileBytes(path), "ny\n");
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(files.IsReadOnly(path));
+  EXPECT_EQ(files.ReplaceWholeFile(folder / "Mangler.ini", "x", folder / "x.utf8"), FileStatus::NotFound);
+
+  WIN32_FIND_DATAA found{};
+  int count = 0;
+  const HANDLE search = FindFirstFileA((folder / "*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    count += found.cFileName[0] == '.' ? 0 : 1;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  EXPECT_EQ(count, 2) << "no temporary file or copy left behind";
+}
+
 TEST(FileSystem, ProgramPathIsThisProgramsFile) {
   Platform::FileSystem& files = *Platform::Current().files;
   const std::string path = files.ProgramPath();

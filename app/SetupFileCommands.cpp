@@ -1,0 +1,231 @@
+#include "app/SetupFileCommands.h"
+
+#include <optional>
+
+#include "config/SetupCheck.h"
+#include "config/Util.h"
+#include "platform/Services.h"
+
+namespace App {
+namespace {
+
+using Util::FindingSeverity;
+using Util::SetupFileEncoding;
+
+#define AA "\xE5"
+#define OE "\xF8"
+
+constexpr const char* Lf = "\r\n";
+
+int WrongCommandLine(const ConsoleOutput& console, const std::string& why) {
+  console.err(why + Lf + Lf + CommandLineUsage());
+  return ExitCode::WrongCommandLine;
+}
+
+bool LooksLikeSwitch(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '/' && arg.find('\\') == std::string::npos &&
+         arg.find('/', 1) == std::string::npos && arg.find('.') == std::string::npos;
+}
+
+int ExitCodeOf(FindingSeverity worst) {
+  switch (worst) {
+    case FindingSeverity::Missing:
+      return ExitCode::NoSuchFile;
+    case FindingSeverity::Unreadable:
+      return ExitCode::AccessDenied;
+    case FindingSeverity::Misread:
+      return ExitCode::Misread;
+    case FindingSeverity::Note:
+      break;
+  }
+  return ExitCode::Done;
+}
+
+// One finding in the form that Windows compilers use and editors follow:
+// FILE(LINE): text, or FILE: text for the file as a whole.
+std::string Diagnostic(const std::string& path, const Util::SetupFinding& finding) {
+  const std::string where = finding.line == 0 ? path : path + "(" + std::to_string(finding.line) + ")";
+  const char* what = finding.severity == FindingSeverity::Note ? "merk" : "feil";
+  return where + ": " + what + ": " + finding.text + Lf;
+}
+
+const char* EncodingName(SetupFileEncoding encoding) {
+  switch (encoding) {
+    case SetupFileEncoding::Utf8:
+      return "UTF-8";
+    case SetupFileEncoding::Utf8Mark:
+      return "UTF-8 med BOM";
+    case SetupFileEncoding::Utf16:
+      return "Unicode (UTF-16 LE)";
+    case SetupFileEncoding::Utf16BigEndian:
+      return "UTF-16 BE";
+    case SetupFileEncoding::OtherMark:
+      return "en koding Windows ikke kjenner";
+    case SetupFileEncoding::Ansi:
+    case SetupFileEncoding::Unknown:
+      break;
+  }
+  return "ANSI (Windows-1252)";
+}
+
+// The first name beside `path` that no file or folder has: the original's
+// copy must overwrite nothing.
+std::optional<std::string> FreeName(const std::string& path) {
+  Platform::FileSystem& files = *Platform::Current().files;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string name = path + ".utf8" + (n == 1 ? std::string() : "." + std::to_string(n));
+    if (files.ReadWholeFile(name).status == Platform::FileStatus::NotFound) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int CheckSetupFileVerb(const std::vector<std::string>& args, const std::string& windowProgram,
+                       const ConsoleOutput& console) {
+  if (args.size() > 2) {
+    return WrongCommandLine(
+        console, "check tar en fil, ikke flere. En sti med blanke tegn skrives i anf" OE "rselstegn.");
+  }
+  if (args.size() == 2 && LooksLikeSwitch(args[1])) {
+    return WrongCommandLine(console, "Ukjent bryter: " + args[1]);
+  }
+  const std::string path =
+      args.size() == 2 ? console.fullPath(args[1]) : Util::DecideStartup(windowProgram).aktivIniFil;
+
+  const Util::SetupCheck check = Util::CheckSetupFile(path);
+  std::string text;
+  for (const Util::SetupFinding& finding : check.findings) {
+    text += Diagnostic(path, finding);
+  }
+  const FindingSeverity worst = check.Worst();
+  if (check.findings.empty() || worst == FindingSeverity::Note) {
+    text += path + ": Lyng-Orvel leser hver verdi slik den st" AA "r (" + EncodingName(check.encoding) +
+            ")." + Lf;
+  } else if (worst == FindingSeverity::Misread) {
+    text += path + ": Lyng-Orvel leser ikke alt slik det st" AA "r i filen. Rett linjene over." + Lf;
+  }
+  console.out(text);
+  return ExitCodeOf(worst);
+}
+
+int RepairSetupFileVerb(const std::vector<std::string>& args, const ConsoleOutput& console) {
+  if (args.size() != 2) {
+    return WrongCommandLine(console,
+                            args.size() < 2 ? "repair mangler filen." : "repair tar en fil, ikke flere.");
+  }
+  if (LooksLikeSwitch(args[1])) {
+    return WrongCommandLine(console, "Ukjent bryter: " + args[1]);
+  }
+  const std::string path = console.fullPath(args[1]);
+  Platform::FileSystem& files = *Platform::Current().files;
+  const Platform::FileContents contents = files.ReadWholeFile(path);
+  switch (contents.status) {
+    case Platform::FileStatus::Ok:
+      break;
+    case Platform::FileStatus::NotFound:
+    case Platform::FileStatus::Folder:
+      console.err("Filen \"" + path + "\" eksisterer ikke" + Lf);
+      return ExitCode::NoSuchFile;
+    case Platform::FileStatus::SharingViolation:
+      console.err(path + ": et annet program holder filen " AA "pen. Ingenting er endret." + Lf);
+      return ExitCode::AccessDenied;
+    default:
+      console.err(path + ": filen kan ikke leses. Ingenting er endret." + Lf);
+      return ExitCode::AccessDenied;
+  }
+
+  const Util::SetupRepair repair = Util::RepairSetupText(contents.bytes);
+  if (repair.outcome == Util::SetupRepair::Outcome::NothingToDo) {
+    console.out(path + ": filen er " + EncodingName(repair.encoding) +
+                ", som Windows leser riktig. Ingenting " AA " reparere." + Lf);
+    return ExitCode::Done;
+  }
+  if (repair.outcome == Util::SetupRepair::Outcome::Refused) {
+    std::string text;
+    for (const Util::SetupFinding& finding : repair.findings) {
+      text += Diagnostic(path, finding);
+    }
+    console.out(text);
+    console.err(path + ": kan ikke skrives om til ANSI uten " AA " miste tegn. Ingenting er endret." + Lf);
+    return ExitCode::Misread;
+  }
+
+  // Windows refuses to change a read-only file; ask before anything is made.
+  if (files.IsReadOnly(path)) {
+    console.err(path + ": filen er skrivebeskyttet. Ingenting er endret." + Lf);
+    return ExitCode::AccessDenied;
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<std::string> backup = FreeName(path);
+    if (!backup) {
+      std::string message = path;
+      message += ": det finnes ikke noe ledig navn til originalen (";
+      message += path;
+      message += ".utf8 ...). Ingenting er endret.";
+      console.err(message + Lf);
+      return ExitCode::AccessDenied;
+    }
+    switch (files.ReplaceWholeFile(path, repair.bytes, *backup)) {
+      case Platform::FileStatus::Ok: {
+        std::string text = path + ": skrevet om fra " + EncodingName(repair.encoding) +
+                           " til ANSI (Windows-1252). Originalen er tatt vare p" AA " som " + *backup + "." +
+                           Lf;
+        console.out(text);
+        const Util::SetupCheck after = Util::CheckSetupText(repair.bytes);
+        if (after.Worst() != FindingSeverity::Note) {
+          console.err("Filen har fortsatt andre feil: kj" OE "r INI_Fil check \"" + path + "\"." + Lf);
+        }
+        return ExitCode::Done;
+      }
+      case Platform::FileStatus::Exists:
+        continue;  // the name was taken meanwhile: the next free one
+      case Platform::FileStatus::ReadOnly:
+        console.err(path + ": filen er skrivebeskyttet. Ingenting er endret." + Lf);
+        return ExitCode::AccessDenied;
+      case Platform::FileStatus::SharingViolation:
+        console.err(path + ": et annet program holder filen " AA "pen. Ingenting er endret." + Lf);
+        return ExitCode::AccessDenied;
+      default:
+        console.err(path + ": ingen tilgang til " AA " skrive filen eller mappen. Ingenting er endret." + Lf);
+        return ExitCode::AccessDenied;
+    }
+  }
+  console.err(path + ": fant ikke et ledig navn til originalen. Ingenting er endret." + Lf);
+  return ExitCode::AccessDenied;
+}
+
+std::string SetupFileState(const std::string& path) {
+  const Util::SetupCheck check = Util::CheckSetupFile(path);
+  const FindingSeverity worst = check.Worst();
+  if (worst == FindingSeverity::Missing) {
+    return "Filen finnes ikke: programmet f" AA "r standardverdiene.";
+  }
+  const std::string checkIt = " Kj" OE "r INI_Fil check for detaljer.";
+  if (worst == FindingSeverity::Unreadable) {
+    return "Filen finnes, men programmet kan ikke lese den og f" AA "r standardverdiene: " +
+           check.findings.front().text + checkIt;
+  }
+  for (const Util::SetupFinding& finding : check.findings) {
+    if (finding.kind == Util::FindingKind::Empty) {
+      return "Filen finnes, men er tom: programmet f" AA "r standardverdiene.";
+    }
+  }
+  if (worst == FindingSeverity::Misread) {
+    std::size_t count = 0;
+    for (const Util::SetupFinding& finding : check.findings) {
+      count += finding.severity == FindingSeverity::Misread ? 1 : 0;
+    }
+    const std::string encoding =
+        check.encoding == SetupFileEncoding::Ansi || check.encoding == SetupFileEncoding::Utf16
+            ? std::string()
+            : std::string(" Den er lagret som ") + EncodingName(check.encoding) + ".";
+    return "Filen finnes, men programmet leser ikke alt slik det st" AA "r (" + std::to_string(count) +
+           " feil)." + encoding + checkIt;
+  }
+  return "Filen finnes.";
+}
+
+}  // namespace App
