@@ -8,11 +8,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "config/Letters.h"
 #include "config/Util.h"
 #include "platform/Services.h"
 
 namespace Util {
 namespace {
+
+using namespace Letters;
 
 // Norwegian letters in Windows-1252, kept apart so that no letter after them
 // is read as part of the escape.
@@ -26,93 +29,6 @@ constexpr std::size_t LongestValue = 4095;
 constexpr std::size_t ShortestTooLongPath = 260;
 // What a finding's text quotes of a line or a value.
 constexpr std::size_t Excerpt = 60;
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-// Windows-1252's bytes 0x80 to 0x9F. The five it leaves unassigned map to
-// the same code points, as Windows's own conversion maps them.
-constexpr char16_t HighControls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The Windows-1252 byte of a code point, if it has one.
-std::optional<char> ToWindows1252(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-    return static_cast<char>(c);
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (HighControls[i] == c) {
-      return static_cast<char>(0x80 + i);
-    }
-  }
-  return std::nullopt;
-}
-
-std::string CodePointName(char32_t c) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string name = "U+";
-  const int width = c > 0xFFFF ? 6 : 4;
-  for (int shift = (width - 1) * 4; shift >= 0; shift -= 4) {
-    name += digits[(c >> shift) & 0xF];
-  }
-  return name;
-}
-
-// One UTF-8 sequence at `at`: the code point and its length, or nothing when
-// the bytes there are no well-formed UTF-8 (overlong forms and surrogates
-// included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t at) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    return std::make_pair(static_cast<char32_t>(lead), std::size_t{1});
-  }
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) {
-      return std::nullopt;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return std::make_pair(c, length);
-}
-
-// Whether the text is well-formed UTF-8 with at least one letter beyond ASCII.
-bool IsUtf8BeyondAscii(std::string_view text) {
-  bool beyond = false;
-  for (std::size_t at = 0; at < text.size();) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    const auto decoded = DecodeUtf8(text, at);
-    if (!decoded) {
-      return false;
-    }
-    beyond = true;
-    at += decoded->second;
-  }
-  return beyond;
-}
 
 // Windows-1252's upper case, as the suite's upper-casing gives it for its users.
 char Upper(char c) {
@@ -402,7 +318,13 @@ class StructureCheck {
 
   void Add(std::size_t line, FindingSeverity severity, FindingKind kind, std::string written,
            std::string read, std::string text) {
-    findings_.push_back({line, severity, kind, std::move(written), std::move(read), std::move(text)});
+    // In the order of the lines: only the start-up's keys, found at the end,
+    // go before others (after the sections' findings are complete).
+    auto at = findings_.end();
+    while (at != findings_.begin() && (at - 1)->line > line) {
+      --at;
+    }
+    findings_.insert(at, {line, severity, kind, std::move(written), std::move(read), std::move(text)});
   }
 
   struct RepeatedSection {
@@ -558,13 +480,6 @@ constexpr Mark ForeignMarks[] = {
     {std::string_view("\x84\x31\x95\x33", 4), SetupFileEncoding::OtherMark, "GB 18030"},
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-const std::string_view Utf8Mark("\xEF\xBB\xBF", 3);
-const std::string_view Utf16Mark("\xFF\xFE", 2);
-
 }  // namespace
 
 FindingSeverity SetupCheck::Worst() const {
@@ -624,10 +539,16 @@ SetupCheck CheckSetupText(std::string_view bytes) {
     ForEachLine(bytes, [&pass](std::size_t number, std::string_view line) { pass.Line(number, line); });
     pass.Finish();
   }
-  findings.insert(findings.end(), std::make_move_iterator(structure.begin()),
-                  std::make_move_iterator(structure.end()));
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const SetupFinding& a, const SetupFinding& b) { return a.line < b.line; });
+  // Both lists are in the order of their lines: merged, encoding first on a line.
+  std::vector<SetupFinding> merged;
+  merged.reserve(findings.size() + structure.size());
+  auto a = findings.begin();
+  auto b = structure.begin();
+  while (a != findings.end() || b != structure.end()) {
+    const bool fromA = b == structure.end() || (a != findings.end() && a->line <= b->line);
+    merged.push_back(std::move(fromA ? *a++ : *b++));
+  }
+  findings = std::move(merged);
   return check;
 }
 
@@ -683,65 +604,6 @@ SetupCheck CheckSetupFile(const std::string& path) {
   check.findings.insert(check.findings.begin(), std::make_move_iterator(fileFindings.begin()),
                         std::make_move_iterator(fileFindings.end()));
   return check;
-}
-
-SetupRepair RepairSetupText(std::string_view bytes) {
-  SetupRepair repair;
-  const bool marked = StartsWith(bytes, Utf8Mark);
-  if (!marked && !IsUtf8BeyondAscii(bytes)) {
-    const SetupCheck check = CheckSetupText(bytes);
-    repair.encoding = check.encoding;
-    if (check.encoding == SetupFileEncoding::Utf16BigEndian ||
-        check.encoding == SetupFileEncoding::OtherMark) {
-      repair.outcome = SetupRepair::Outcome::Refused;
-      repair.findings = check.findings;
-    }
-    return repair;
-  }
-  repair.encoding = marked ? SetupFileEncoding::Utf8Mark : SetupFileEncoding::Utf8;
-  const std::string_view text = marked ? bytes.substr(Utf8Mark.size()) : bytes;
-  repair.bytes.reserve(text.size());
-  std::size_t line = 1;
-  for (std::size_t at = 0; at < text.size();) {
-    const char byte = text[at];
-    if (static_cast<unsigned char>(byte) < 0x80) {
-      repair.bytes += byte;
-      line += byte == '\n' ? 1 : 0;
-      ++at;
-      continue;
-    }
-    const auto decoded = DecodeUtf8(text, at);
-    if (!decoded) {
-      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::Utf8Letters, "", "",
-                                 "Byten " + CodePointName(static_cast<unsigned char>(byte)).substr(4) +
-                                     " her er ikke UTF-8, s" AA " filen er ikke helt UTF-8. Rett den for h" AA
-                                     "nd."});
-      ++at;
-      continue;
-    }
-    const char32_t c = decoded->first;
-    at += decoded->second;
-    if (c == ReplacementCharacter) {
-      repair.findings.push_back(
-          {line, FindingSeverity::Misread, FindingKind::LostLetters, "", "",
-           "Her st" AA "r tegnet U+FFFD: bokstaver som allerede er tapt. Skriv dem inn p" AA " nytt."});
-      continue;
-    }
-    if (const auto converted = ToWindows1252(c)) {
-      repair.bytes += *converted;
-    } else {
-      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::NotInWindows1252, "", "",
-                                 "Windows-tegnsettet (1252) mangler " + CodePointName(c) +
-                                     ". Bytt den ut med en bokstav som finnes i 1252."});
-    }
-  }
-  if (!repair.findings.empty()) {
-    repair.outcome = SetupRepair::Outcome::Refused;
-    repair.bytes.clear();
-    return repair;
-  }
-  repair.outcome = SetupRepair::Outcome::Converted;
-  return repair;
 }
 
 }  // namespace Util

@@ -1,0 +1,73 @@
+// The repair of a setup file saved as UTF-8: the same text in Windows-1252.
+#include "config/Letters.h"
+#include "config/SetupCheck.h"
+
+namespace Util {
+namespace {
+
+using namespace Letters;
+
+#define AA "\xE5"
+
+}  // namespace
+
+SetupRepair RepairSetupText(std::string_view bytes) {
+  SetupRepair repair;
+  const bool marked = StartsWith(bytes, Utf8Mark);
+  if (!marked && !IsUtf8BeyondAscii(bytes)) {
+    const SetupCheck check = CheckSetupText(bytes);
+    repair.encoding = check.encoding;
+    if (check.encoding == SetupFileEncoding::Utf16BigEndian ||
+        check.encoding == SetupFileEncoding::OtherMark) {
+      repair.outcome = SetupRepair::Outcome::Refused;
+      repair.findings = check.findings;
+    }
+    return repair;
+  }
+  repair.encoding = marked ? SetupFileEncoding::Utf8Mark : SetupFileEncoding::Utf8;
+  const std::string_view text = marked ? bytes.substr(Utf8Mark.size()) : bytes;
+  repair.bytes.reserve(text.size());
+  std::size_t line = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      repair.bytes += byte;
+      line += byte == '\n' ? 1 : 0;
+      ++at;
+      continue;
+    }
+    const auto decoded = DecodeUtf8(text, at);
+    if (!decoded) {
+      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::Utf8Letters, "", "",
+                                 "Byten " + CodePointName(static_cast<unsigned char>(byte)).substr(4) +
+                                     " her er ikke UTF-8, s" AA " filen er ikke helt UTF-8. Rett den for h" AA
+                                     "nd."});
+      ++at;
+      continue;
+    }
+    const char32_t c = decoded->first;
+    at += decoded->second;
+    if (c == ReplacementCharacter) {
+      repair.findings.push_back(
+          {line, FindingSeverity::Misread, FindingKind::LostLetters, "", "",
+           "Her st" AA "r tegnet U+FFFD: bokstaver som allerede er tapt. Skriv dem inn p" AA " nytt."});
+      continue;
+    }
+    if (const auto converted = ToWindows1252(c)) {
+      repair.bytes += *converted;
+    } else {
+      repair.findings.push_back({line, FindingSeverity::Misread, FindingKind::NotInWindows1252, "", "",
+                                 "Windows-tegnsettet (1252) mangler " + CodePointName(c) +
+                                     ". Bytt den ut med en bokstav som finnes i 1252."});
+    }
+  }
+  if (!repair.findings.empty()) {
+    repair.outcome = SetupRepair::Outcome::Refused;
+    repair.bytes.clear();
+    return repair;
+  }
+  repair.outcome = SetupRepair::Outcome::Converted;
+  return repair;
+}
+
+}  // namespace Util
