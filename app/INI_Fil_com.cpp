@@ -186,8 +186,8 @@ int ReportLostLetters(int exitCode) {
           FromAnsi(std::string("Merk: ") + name + " er skrevet med tegnsettet " +
                    std::to_string(lost.codePage) + ", som mangler disse tegnene: ") +
               Named(lost.letters) +
-              FromAnsi(". De er skrevet som ?. Tegnsettene 1252, 850 og 65001 har dem: skriv "
-                       "for eksempel chcp 850 foran kommandoen.\r\n"));
+              FromAnsi(". De er skrevet som ?. Tegnsettene 1252 og 65001 har alle tegn fra Windows-1252, "
+                       "og 850 alle norske: skriv for eksempel chcp 1252 foran kommandoen.\r\n"));
   }
   return lostAny && exitCode == App::ExitCode::Done ? App::ExitCode::NotAsWritten : exitCode;
 }
@@ -200,41 +200,36 @@ std::wstring RefusedArgument(std::size_t number, const std::wstring& arg) {
   text += L"Slik kom det fram: \"" + arg + L"\". " + FromAnsi("Tegnene: ") + Named(Lacking(CP_ACP, arg)) +
           L".\r\n";
 
-  // The bytes a batch file held, judged in the console's code page, in which
-  // Windows's cmd reads a batch file, then in the OEM one, in which Wine's
-  // cmd reads it whatever chcp says.
-  std::vector<UINT> pages{RedirectedCodePage()};
-  if (GetOEMCP() != pages[0]) {
-    pages.push_back(GetOEMCP());
-  }
-  for (const App::RefusedLetters cause :
-       {App::RefusedLetters::Utf8BatchFile, App::RefusedLetters::AnsiBatchFile}) {
-    for (const UINT page : pages) {
-      const auto bytes = ToCodePage(page, arg);
-      if (App::CauseOfRefusedLetters(bytes, page) != cause) {
-        continue;
-      }
-      const std::string codePage = std::to_string(page);
-      if (cause == App::RefusedLetters::Utf8BatchFile) {
-        return text +
-               FromAnsi("Slik blir UTF-8 lest med tegnsettet " + codePage +
-                        ": batch-filen er trolig lagret som UTF-8. Ment var trolig \"") +
-               FromCodePage(CP_UTF8, *bytes) +
-               FromAnsi(
-                   "\". Skriv chcp 65001 >nul \xF8verst i batch-filen, eller lagre den som ANSI "
-                   "(Windows-1252) med chcp 1252 >nul \xF8verst.\r\n");
-      }
-      if (page == CP_UTF8) {
-        return text + FromAnsi(
-                          "Tegn er g\xE5tt tapt (U+FFFD): tegnsettet er UTF-8 (65001), men batch-filen "
-                          "er trolig lagret som ANSI (Windows-1252). Skriv chcp 1252 >nul \xF8verst i "
-                          "den i stedet, eller lagre den som UTF-8.\r\n");
-      }
+  // UTF-8 is told from its bytes with little doubt. They are judged in the
+  // console's code page, in which Windows's cmd reads a batch file, and in
+  // the OEM one, in which Wine's cmd reads it whatever chcp says.
+  const UINT console = RedirectedCodePage();
+  for (const UINT page : {console, GetOEMCP()}) {
+    const auto bytes = ToCodePage(page, arg);
+    if (App::CauseOfRefusedLetters(bytes, page) == App::RefusedLetters::Utf8BatchFile) {
       return text +
-             FromAnsi("Slik blir Windows-1252 lest med tegnsettet " + codePage +
-                      ": batch-filen er trolig lagret som ANSI (Windows-1252). Ment var trolig \"") +
-             FromCodePage(1252, *bytes) + FromAnsi("\". Skriv chcp 1252 >nul \xF8verst i batch-filen.\r\n");
+             FromAnsi("Slik blir UTF-8 lest med tegnsettet " + std::to_string(page) +
+                      ": batch-filen er trolig lagret som UTF-8. Ment var trolig \"") +
+             FromCodePage(CP_UTF8, *bytes) +
+             FromAnsi(
+                 "\". Skriv chcp 65001 >nul \xF8verst i batch-filen, eller lagre den som ANSI "
+                 "(Windows-1252) med chcp 1252 >nul \xF8verst.\r\n");
     }
+  }
+  // Windows-1252 is not: every letter of a one-byte code page has such a
+  // byte. Only the console's code page is judged, the one cmd read in.
+  const auto bytes = ToCodePage(console, arg);
+  if (App::CauseOfRefusedLetters(bytes, console) == App::RefusedLetters::AnsiBatchFile) {
+    if (console == CP_UTF8) {
+      return text + FromAnsi(
+                        "Tegn er g\xE5tt tapt (U+FFFD): tegnsettet er UTF-8 (65001), men batch-filen er "
+                        "trolig lagret som ANSI (Windows-1252). Skriv chcp 1252 >nul \xF8verst i den i "
+                        "stedet, eller lagre den som UTF-8.\r\n");
+    }
+    return text +
+           FromAnsi("Slik blir Windows-1252 lest med tegnsettet " + std::to_string(console) +
+                    ": batch-filen er trolig lagret som ANSI (Windows-1252). Ment var trolig \"") +
+           FromCodePage(1252, *bytes) + FromAnsi("\". Skriv chcp 1252 >nul \xF8verst i batch-filen.\r\n");
   }
   return text + FromAnsi("Bruk et navn med bare tegn fra Windows-1252.\r\n");
 }
