@@ -85,7 +85,7 @@ std::vector<std::wstring> Lacking(UINT codePage, const std::wstring& wide) {
   return lacking;
 }
 
-// "Ø (U+00D8), ł (U+0142)": the code shows where the letter itself cannot.
+// Each letter with its code, "U+00D8", which shows where the letter itself cannot.
 std::wstring Named(const std::vector<std::wstring>& letters) {
   std::wstring text;
   for (const std::wstring& letter : letters) {
