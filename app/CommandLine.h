@@ -5,7 +5,9 @@
 // the console itself (arguments, code pages, streams) is the entry's.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace App {
@@ -15,7 +17,11 @@ namespace ExitCode {
 inline constexpr int Done = 0;
 inline constexpr int WrongCommandLine = 1;  // the usage goes to stderr
 inline constexpr int NoSuchFile = 2;
-inline constexpr int Misread = 3;  // the suite's programs would read something else than was given
+// The suite would not use what was given as it was given: set refused a path
+// the suite's programs cannot open, check found a value the programs read
+// otherwise, or output lost letters in the code page of the file or pipe it
+// went to. A script can tell it from a failure to do.
+inline constexpr int NotAsWritten = 3;
 inline constexpr int AccessDenied = 5;
 }  // namespace ExitCode
 
@@ -37,5 +43,21 @@ const std::string& CommandLineUsage();
 // INI_Fil.exe, which show describes when it is given no program.
 int RunCommandLine(const std::vector<std::string>& args, const std::string& windowProgram,
                    const ConsoleOutput& console);
+
+// True when `bytes` are valid UTF-8 with at least one letter beyond ASCII:
+// what a file saved as UTF-8 holds, and what Windows-1252 text almost never is.
+bool IsUtf8WithLetters(std::string_view bytes);
+
+// Why an argument holds letters that Windows-1252 lacks. Judged from the
+// argument put back into `codePage`, the code page cmd read a batch file in
+// (`bytes`; empty when that code page lacks a letter too): the bytes the
+// file most likely held.
+enum class RefusedLetters {
+  Utf8BatchFile,  // the bytes are UTF-8: a file saved as UTF-8, read in a one-byte code page
+  AnsiBatchFile,  // a file saved as ANSI (Windows-1252), read in another code page, or
+                  // read as UTF-8 (65001) with its letters lost (U+FFFD)
+  Letters,        // the letters themselves: typed so, or from a program that passes Unicode
+};
+RefusedLetters CauseOfRefusedLetters(const std::optional<std::string>& bytes, unsigned codePage);
 
 }  // namespace App

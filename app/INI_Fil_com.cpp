@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <exception>
 #include <optional>
 #include <string>
@@ -39,13 +41,16 @@ std::optional<std::string> ToCodePage(UINT codePage, const std::wstring& wide) {
   if (wide.empty()) {
     return std::string();
   }
-  const auto size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
+  // UTF-8 takes neither the flag nor the question whether the default
+  // character was used; the way back below catches a loss all the same.
+  const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, nullptr,
-                      &usedDefault);
+  BOOL* used = utf8 ? nullptr : &usedDefault;
+  const auto size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, used);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, flags, wide.data(), size, text.data(), length, nullptr, used);
   // Back again as well, so that any replacement (a look-alike or the default
   // character) is caught, however the system reports it.
   if (usedDefault || length == 0 || FromCodePage(codePage, text) != wide) {
@@ -54,15 +59,73 @@ std::optional<std::string> ToCodePage(UINT codePage, const std::wstring& wide) {
   return text;
 }
 
-// Writes ANSI text to stdout or stderr: to a console through the wide call,
-// so every letter shows whatever the console's code page; redirected, in the
-// console's output code page, as Windows's own console tools write it.
-void Write(DWORD stream, const std::string& text) {
+// The letters of `wide` one by one, a surrogate pair as one.
+std::vector<std::wstring> Letters(const std::wstring& wide) {
+  std::vector<std::wstring> letters;
+  for (std::size_t at = 0; at < wide.size();) {
+    const bool pair = wide[at] >= 0xD800 && wide[at] <= 0xDBFF && at + 1 < wide.size() &&
+                      wide[at + 1] >= 0xDC00 && wide[at + 1] <= 0xDFFF;
+    letters.push_back(wide.substr(at, pair ? 2 : 1));
+    at += pair ? 2 : 1;
+  }
+  return letters;
+}
+
+// The letters of `wide` that the code page lacks, each once, in the order met.
+std::vector<std::wstring> Lacking(UINT codePage, const std::wstring& wide) {
+  std::vector<std::wstring> lacking;
+  if (ToCodePage(codePage, wide)) {
+    return lacking;
+  }
+  for (const std::wstring& letter : Letters(wide)) {
+    if (!ToCodePage(codePage, letter) && std::find(lacking.begin(), lacking.end(), letter) == lacking.end()) {
+      lacking.push_back(letter);
+    }
+  }
+  return lacking;
+}
+
+// Each letter with its code, "U+00D8", which shows where the letter itself cannot.
+std::wstring Named(const std::vector<std::wstring>& letters) {
+  std::wstring text;
+  for (const std::wstring& letter : letters) {
+    std::uint32_t point = letter[0];
+    if (letter.size() == 2) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (letter[1] - 0xDC00u);
+    }
+    wchar_t code[16];
+    swprintf(code, 16, L"U+%04X", static_cast<unsigned>(point));
+    text += (text.empty() ? L"" : L", ") + letter + L" (" + code + L")";
+  }
+  return text;
+}
+
+// The code page of output that goes to a file or a pipe: the console's, as
+// Windows's own console tools write it.
+UINT RedirectedCodePage() {
+  const UINT codePage = GetConsoleOutputCP();
+  return codePage != 0 ? codePage : GetOEMCP();  // no console at all: the one a console would have
+}
+
+// Letters that a redirected stream's code page lacks: written as "?", never
+// as a look-alike, and reported when the run ends.
+struct LostLetters {
+  UINT codePage = 0;
+  std::vector<std::wstring> letters;
+};
+LostLetters lostOnStdout;
+LostLetters lostOnStderr;
+bool reportingLosses = false;
+
+// Writes text to stdout or stderr: to a console through the wide call, so
+// every letter shows whatever the console's code page; redirected, in the
+// console's output code page, each letter it lacks as "?" and kept for the
+// report at the end.
+void Write(DWORD stream, const std::wstring& wide) {
   const HANDLE handle = GetStdHandle(stream);
-  if (text.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+  if (wide.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return;
   }
-  const std::wstring wide = FromAnsi(text);
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     for (std::size_t at = 0; at < wide.size();) {
@@ -75,14 +138,22 @@ void Write(DWORD stream, const std::string& text) {
     }
     return;
   }
-  UINT codePage = GetConsoleOutputCP();
-  if (codePage == 0) {
-    codePage = GetOEMCP();  // no console at all: the one a console would have
+  const UINT codePage = RedirectedCodePage();
+  std::string bytes;
+  if (const auto whole = ToCodePage(codePage, wide)) {
+    bytes = *whole;
+  } else {
+    LostLetters& lost = stream == STD_OUTPUT_HANDLE ? lostOnStdout : lostOnStderr;
+    for (const std::wstring& letter : Letters(wide)) {
+      const auto one = ToCodePage(codePage, letter);
+      bytes += one ? *one : "?";
+      if (!one && !reportingLosses &&
+          std::find(lost.letters.begin(), lost.letters.end(), letter) == lost.letters.end()) {
+        lost.codePage = codePage;
+        lost.letters.push_back(letter);
+      }
+    }
   }
-  const auto size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
   for (std::size_t at = 0; at < bytes.size();) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr) ||
@@ -91,6 +162,76 @@ void Write(DWORD stream, const std::string& text) {
     }
     at += written;
   }
+}
+
+// Writes ANSI text (Windows-1252).
+void Write(DWORD stream, const std::string& text) {
+  Write(stream, FromAnsi(text));
+}
+
+// Says which letters a redirected stream lost, on stderr, and gives the exit
+// code the run ends with: a run that lost letters does not end with 0.
+int ReportLostLetters(int exitCode) {
+  reportingLosses = true;
+  bool lostAny = false;
+  for (const auto& [name, lost] :
+       {std::pair<const char*, const LostLetters&>{"standard output", lostOnStdout},
+        {"standard error", lostOnStderr}}) {
+    if (lost.letters.empty()) {
+      continue;
+    }
+    lostAny = true;
+    // ASCII alone, so that the report loses nothing itself but the letters it names.
+    Write(STD_ERROR_HANDLE,
+          FromAnsi(std::string("Merk: ") + name + " er skrevet med tegnsettet " +
+                   std::to_string(lost.codePage) + ", som mangler disse tegnene: ") +
+              Named(lost.letters) +
+              FromAnsi(". De er skrevet som ?. Tegnsettene 1252 og 65001 har alle tegn fra Windows-1252, "
+                       "og 850 alle norske: skriv for eksempel chcp 1252 foran kommandoen.\r\n"));
+  }
+  return lostAny && exitCode == App::ExitCode::Done ? App::ExitCode::NotAsWritten : exitCode;
+}
+
+// Why an argument holds letters that Windows-1252 lacks, in words: the
+// argument as it arrived, those letters, and the likely cause with its cure.
+std::wstring RefusedArgument(std::size_t number, const std::wstring& arg) {
+  std::wstring text = FromAnsi("Argument " + std::to_string(number) + " har tegn som Windows-tegnsettet (" +
+                               std::to_string(GetACP()) + ") ikke har. Lyng-Orvel kan ikke bruke dem.\r\n");
+  text += L"Slik kom det fram: \"" + arg + L"\". " + FromAnsi("Tegnene: ") + Named(Lacking(CP_ACP, arg)) +
+          L".\r\n";
+
+  // UTF-8 is told from its bytes with little doubt. They are judged in the
+  // console's code page, in which Windows's cmd reads a batch file, and in
+  // the OEM one, in which Wine's cmd reads it whatever chcp says.
+  const UINT console = RedirectedCodePage();
+  for (const UINT page : {console, GetOEMCP()}) {
+    const auto bytes = ToCodePage(page, arg);
+    if (App::CauseOfRefusedLetters(bytes, page) == App::RefusedLetters::Utf8BatchFile) {
+      return text +
+             FromAnsi("Slik blir UTF-8 lest med tegnsettet " + std::to_string(page) +
+                      ": batch-filen er trolig lagret som UTF-8. Ment var trolig \"") +
+             FromCodePage(CP_UTF8, *bytes) +
+             FromAnsi(
+                 "\". Skriv chcp 65001 >nul \xF8verst i batch-filen, eller lagre den som ANSI "
+                 "(Windows-1252) med chcp 1252 >nul \xF8verst.\r\n");
+    }
+  }
+  // Windows-1252 is not: every letter of a one-byte code page has such a
+  // byte. Only the console's code page is judged, the one cmd read in.
+  const auto bytes = ToCodePage(console, arg);
+  if (App::CauseOfRefusedLetters(bytes, console) == App::RefusedLetters::AnsiBatchFile) {
+    if (console == CP_UTF8) {
+      return text + FromAnsi(
+                        "Tegn er g\xE5tt tapt (U+FFFD): tegnsettet er UTF-8 (65001), men batch-filen er "
+                        "trolig lagret som ANSI (Windows-1252). Skriv chcp 1252 >nul \xF8verst i den i "
+                        "stedet, eller lagre den som UTF-8.\r\n");
+    }
+    return text +
+           FromAnsi("Slik blir Windows-1252 lest med tegnsettet " + std::to_string(console) +
+                    ": batch-filen er trolig lagret som ANSI (Windows-1252). Ment var trolig \"") +
+           FromCodePage(1252, *bytes) + FromAnsi("\". Skriv chcp 1252 >nul \xF8verst i batch-filen.\r\n");
+  }
+  return text + FromAnsi("Bruk et navn med bare tegn fra Windows-1252.\r\n");
 }
 
 std::string FullPath(const std::string& path) {
@@ -158,20 +299,19 @@ int main() {
   for (std::size_t i = 0; i < wide.size(); ++i) {
     auto arg = ToCodePage(CP_ACP, wide[i]);
     if (!arg) {
-      Write(STD_ERROR_HANDLE, "Argument " + std::to_string(i + 1) + " har tegn som Windows-tegnsettet (" +
-                                  std::to_string(GetACP()) +
-                                  ") ikke har. Lyng-Orvel kan ikke bruke dem.\r\n");
-      return App::ExitCode::WrongCommandLine;
+      Write(STD_ERROR_HANDLE, RefusedArgument(i + 1, wide[i]));
+      return ReportLostLetters(App::ExitCode::WrongCommandLine);
     }
     args.push_back(std::move(*arg));
   }
 
   const App::ConsoleOutput console{[](const std::string& text) { Write(STD_OUTPUT_HANDLE, text); },
                                    [](const std::string& text) { Write(STD_ERROR_HANDLE, text); }, FullPath};
+  int exitCode = App::ExitCode::WrongCommandLine;
   try {
-    return App::RunCommandLine(args, windowProgram, console);
+    exitCode = App::RunCommandLine(args, windowProgram, console);
   } catch (const std::exception& e) {
     Write(STD_ERROR_HANDLE, std::string(e.what()) + "\r\n");
-    return App::ExitCode::WrongCommandLine;
   }
+  return ReportLostLetters(exitCode);
 }

@@ -34,7 +34,7 @@ int ExitCodeOf(FindingSeverity worst) {
     case FindingSeverity::Unreadable:
       return ExitCode::AccessDenied;
     case FindingSeverity::Misread:
-      return ExitCode::Misread;
+      return ExitCode::NotAsWritten;
     case FindingSeverity::Note:
       break;
   }
@@ -150,7 +150,7 @@ int RepairSetupFileVerb(const std::vector<std::string>& args, const ConsoleOutpu
     }
     console.out(text);
     console.err(path + ": kan ikke skrives om til ANSI uten " AA " miste tegn. Ingenting er endret." + Lf);
-    return ExitCode::Misread;
+    return ExitCode::NotAsWritten;
   }
 
   // Windows refuses to change a read-only file; ask before anything is made.

@@ -16,7 +16,6 @@ std::int32_t ForInst = 0;
 
 namespace {
 
-constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
 constexpr const char* LocalSetupFile = "Orvel.ini";
 constexpr const char* ToolsSetupFile = "Tools.ini";
 constexpr const char* Section = "Program";

@@ -25,6 +25,8 @@ namespace Util {
 // and its value naming the setup file every program of the suite uses.
 inline constexpr const char* SuiteKey = "Software\\Orvel";
 inline constexpr const char* SharedSetupFileValue = "INI-Fil";
+// The setup file of a program for which the registry names none.
+inline constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
 
 // The longest text Windows takes as a path: 32,767 characters with its
 // terminating zero. A longer text names no file, and the system's profile

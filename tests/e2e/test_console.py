@@ -7,6 +7,9 @@ import re
 import shlex
 import shutil
 import subprocess
+import tempfile
+from pathlib import Path
+
 import pytest
 
 from helpers import HKCU, HKLM, TOOLS, ini_file
@@ -25,18 +28,46 @@ def suite(registry, folders, com, probe):
     return reset
 
 
-def run(wine, *args):
-    """INI_Fil.com with the arguments: (exit code, stdout, stderr), the
-    streams redirected to files, so in the code page of a console (Wine's
-    OEM one, 437, where the process has none)."""
-    code, out = wine.run(COM, *args)
-    return code, out.decode("cp437"), wine.last_error.decode("cp437")
+def in_cmd(wine, words, cmd="cmd"):
+    """Runs `cmd /c WORDS` on a console of its own (a pseudo-terminal, so that
+    chcp takes effect). Each word is one argument, which Wine quotes for the
+    command line where it holds a blank. Gives cmd's exit code (that of the
+    last command) and what the console showed, as text."""
+    line = shlex.join([str(TOOLS / "wine"), cmd, "/c", *words])
+    proc = subprocess.run(["script", "-qec", line, "/dev/null"], env=wine.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    return proc.returncode, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", proc.stdout.decode("utf-8", errors="replace"))
+
+
+def encoding(codepage):
+    return "utf-8" if codepage == 65001 else "cp%d" % codepage
+
+
+def run(wine, *args, codepage=850, cwd=None):
+    """INI_Fil.com with the arguments: (exit code, stdout, stderr). The
+    streams go to files from a console whose code page is `codepage` (chcp;
+    850 is Norwegian Windows's), so they are in that code page, as on
+    Windows; `cwd` is the current folder. With codepage None it runs without
+    a console: in Wine's OEM code page (437 in the tests' locale)."""
+    if codepage is None:
+        code, out = wine.run(COM, *args)
+        return code, out.decode("cp437"), wine.last_error.decode("cp437")
+    with tempfile.TemporaryDirectory() as folder:
+        out, err = Path(folder, "out"), Path(folder, "err")
+        words = ["cd", "/d", cwd, "&"] if cwd else []
+        words += ["chcp", str(codepage), ">nul", "&", COM, *args, ">", "Z:" + str(out).replace("/", "\\"),
+                  "2>", "Z:" + str(err).replace("/", "\\")]
+        code, _ = in_cmd(wine, words)
+        return code, out.read_bytes().decode(encoding(codepage)), err.read_bytes().decode(encoding(codepage))
 
 
 def values(text):
-    """The Name=Value lines before the first empty line."""
+    """The Name=Value lines before the first empty line. A show without a
+    program starts with a line that says whose answer it is, which has no
+    name: scripts read the lines that begin with a name and "="."""
     lines = text.split("\r\n")
-    return dict(line.split("=", 1) for line in lines[:lines.index("")])
+    return dict(re.match(r"(\w+)=(.*)$", line).groups() for line in lines[:lines.index("")]
+                if re.match(r"\w+=", line))
 
 
 def snapshot(registry, folders):
@@ -218,7 +249,7 @@ def test_letters_outside_ascii_in_cmd_and_redirected(registry, folders, suite, w
     shown = in_console(wine, "chcp 850 >nul & %s set %s /user & %s show > C:\\Suite\\out.txt & %s show"
                        % (COM, path, COM, COM))
     written = out_file.read_bytes()
-    assert written.startswith(("AktivIniFil=%s\r\n" % path).encode("cp850")), written[:80]
+    assert ("\r\nAktivIniFil=%s\r\n" % path).encode("cp850") in written, written[:300]
     assert "AktivIniFil=" + path in shown, shown
     assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == path
 
@@ -240,8 +271,334 @@ def test_no_arguments_open_the_window(registry, folders, suite, wine, uia):
     # program on uia's desktop, so that uia finds the window.
     registry.import_lines(["REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\INI_Fil.com\\Explorer]",
                            '"Desktop"="e2e"'], view=None)
-    code, out, err = run(wine)
+    # Started by Wine itself, as before: under cmd the window did not reach uia's desktop.
+    code, out, err = run(wine, codepage=None)
     assert (code, out, err) == (0, "", "")
     assert uia("wait-window", "TINIForm", "20000")
     uia("close")
     uia("wait-exit", "10000", expect_ok=None)
+
+
+# What the suite will use: where it is not what was asked, the run says so.
+
+MACHINE_HIDES = ("HKEY_LOCAL_MACHINE\\Software\\Orvel finnes, og da leser programmene i Lyng-Orvel bare den: "
+                 "INI-Fil under HKEY_CURRENT_USER\\Software\\Orvel brukes ikke. ")
+NO_MACHINE_FILE = ("Maskinens n\u00f8kkel har ingen INI-Fil, s\u00e5 programmene f\u00e5r standardfilen "
+                   "C:\\Orvel\\Orvel.ini.")
+SET_USER_OUT = "HKEY_CURRENT_USER\\Software\\Orvel: INI-Fil=%s\r\n"
+
+HIDDEN_CASES = [
+    # name, HKLM values (None: no key), what stderr says after MACHINE_HIDES (None: nothing at all),
+    # the setup file the suite's start-up then takes
+    ("a machine key that names a file", {"INI-Fil": "C:\\Old.ini"},
+     'Programmene f\u00e5r maskinens INI-Fil, "C:\\Old.ini".', "C:\\Old.ini"),
+    ("an empty machine key", {}, NO_MACHINE_FILE, "C:\\Orvel\\Orvel.ini"),
+    ("a machine key with another value only", {"ExeKatalog": "C:\\Exe"}, NO_MACHINE_FILE, "C:\\Orvel\\Orvel.ini"),
+    ("no machine key", None, None, LAB),
+]
+
+
+@pytest.mark.parametrize("hklm, said, used", [pytest.param(*case[1:], id=case[0]) for case in HIDDEN_CASES])
+def test_set_user_says_when_the_machine_key_hides_it(registry, folders, suite, wine, probe, hklm, said, used):
+    registry.set(hklm=hklm, hkcu=None)
+    suite({LAB: ini_file()})
+    code, out, err = run(wine, "set", LAB, "/user")
+    assert (code, out) == (0, SET_USER_OUT % LAB), err
+    assert err == ("" if said is None else MACHINE_HIDES + said + "\r\n")
+    assert registry.query(HKLM) == (None if hklm is None else {n: ("REG_SZ", d) for n, d in hklm.items()})
+    assert registry.query(HKCU) == {"INI-Fil": ("REG_SZ", LAB)}, "written all the same"
+    assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == used
+
+
+def test_set_without_a_switch_says_when_the_machine_key_it_passed_over_hides_the_user(
+        registry, folders, suite, wine, probe, locked):
+    registry.set(hklm={"INI-Fil": "C:\\Old.ini"}, hkcu=None)
+    suite({LAB: ini_file()})
+    locked("HKLM")
+    code, out, err = run(wine, "set", LAB)
+    assert (code, out) == (0, SET_USER_OUT % LAB), err
+    assert err == MACHINE_HIDES + 'Programmene f\u00e5r maskinens INI-Fil, "C:\\Old.ini".\r\n'
+    assert registry.roots() == ("C:\\Old.ini", LAB)
+    assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == "C:\\Old.ini"
+
+
+IN_OWN_FOLDER = "uten mappe: hvert program i Lyng-Orvel ser etter den i sin egen mappe"
+FROM_WORKING_FOLDER = ("som en relativ sti: hvert program i Lyng-Orvel leter etter den fra sin egen arbeidsmappe "
+                       "(som regel programmets mappe)")
+NOT_FULL_CASES = [
+    # typed in C:\Lab, how stderr goes on, the file it found there, the setup file of a program in C:\Suite
+    ("Rom12.ini", IN_OWN_FOLDER, "C:\\Lab\\Rom12.ini", "C:\\Suite\\Rom12.ini"),
+    ("sub\\Rel.ini", FROM_WORKING_FOLDER, "C:\\Lab\\sub\\Rel.ini", "sub\\Rel.ini"),
+    (".\\Rom12.ini", FROM_WORKING_FOLDER, "C:\\Lab\\Rom12.ini", ".\\Rom12.ini"),
+]
+
+
+@pytest.mark.parametrize("typed, how, found, used", NOT_FULL_CASES)
+def test_set_a_path_that_is_not_full(registry, folders, suite, wine, probe, typed, how, found, used):
+    """Stored as typed, as Lagre stores it, with a word on where the suite
+    looks for it; show, run in C:\\Lab, says that its answer is C:\\Lab's."""
+    registry.set(hklm=None, hkcu=None)
+    suite({"C:\\Lab\\Rom12.ini": ini_file(), "C:\\Lab\\sub\\Rel.ini": ini_file()})
+    code, out, err = run(wine, "set", typed, "/user", cwd="C:\\Lab")
+    assert (code, out) == (0, SET_USER_OUT % typed), err
+    assert err == ('"%s" er lagret slik den er skrevet, %s, ikke her. Filen som finnes her, er %s: skriv hele '
+                   'stien for \u00e5 bruke den.\r\n' % (typed, how, found))
+    assert registry.query(HKCU) == {"INI-Fil": ("REG_SZ", typed)}
+
+    code, out, err = run(wine, "show", cwd="C:\\Lab")
+    assert (code, err) == (0, "")
+    assert values(out)["AktivIniFil"] == used
+    relative = ("Stien %s er relativ: programmet leter etter den fra sin egen arbeidsmappe (som regel programmets "
+                "mappe). Svaret over om filen finnes, gjelder %s.\r\n" % (used, found))
+    assert (relative in out) == (how == FROM_WORKING_FOLDER), out
+    assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == used
+
+
+def long_path(length):
+    """A path of that many characters under C:\\Lab, in folders of 50."""
+    base, folders = "C:\\Lab\\", (length - 12) // 50
+    return base + ("d" * 49 + "\\") * folders + "f" * (length - len(base) - 50 * folders - 4) + ".ini"
+
+
+@pytest.mark.parametrize("length, exit_code", [(259, 0), (260, 3), (312, 3)])
+def test_set_refuses_a_path_the_suite_cannot_open(registry, folders, suite, wine, length, exit_code):
+    """The file exists, but the suite's programs open no path of 260
+    characters or more: refused, not called missing, nothing written."""
+    path = long_path(length)
+    assert len(path) == length
+    registry.set(hklm=None, hkcu=None)
+    suite({path: ini_file()})
+    code, out, err = run(wine, "set", path, "/user")
+    assert code == exit_code, err
+    if exit_code == 0:
+        assert registry.query(HKCU) == {"INI-Fil": ("REG_SZ", path)}
+        return
+    assert (out, err) == ("", "Stien har %d tegn: programmene i Lyng-Orvel kan ikke \u00e5pne en sti p\u00e5 260 "
+                              "tegn eller mer, og regner da filen som manglende. Ingenting er skrevet. Velg en "
+                              "kortere sti.\r\n" % length)
+    assert (registry.query(HKLM), registry.query(HKCU)) == (None, None)
+
+
+def refused_argument(number, arrived, cause):
+    """The message for an argument with letters that Windows-1252 lacks."""
+    lacking = [c for c in dict.fromkeys(arrived) if c not in arrived.encode("cp1252", "ignore").decode("cp1252")]
+    return ("Argument %d har tegn som Windows-tegnsettet (1252) ikke har. Lyng-Orvel kan ikke bruke dem.\r\n"
+            'Slik kom det fram: "%s". Tegnene: %s.\r\n%s\r\n'
+            % (number, arrived, ", ".join("%s (U+%04X)" % (c, ord(c)) for c in lacking), cause))
+
+
+def lost_report(stream, codepage, letters):
+    return ("Merk: %s er skrevet med tegnsettet %d, som mangler disse tegnene: %s. De er skrevet som ?. "
+            "Tegnsettene 1252 og 65001 har alle tegn fra Windows-1252, og 850 alle norske: skriv for eksempel "
+            "chcp 1252 foran kommandoen.\r\n"
+            % (stream, codepage, ", ".join("%s (U+%04X)" % (c, ord(c)) for c in letters)))
+
+
+def in_437(text):
+    """The text as code page 437 holds it: a letter it lacks as "?"."""
+    return text.encode("cp437", "replace").decode("cp437")
+
+
+BJORN = "C:\\Lab\\Bj\u00f8rn \u00c6rlig.ini"
+
+
+@pytest.mark.parametrize("saved, cause", [
+    pytest.param("utf-8", 'Slik blir UTF-8 lest med tegnsettet 437: batch-filen er trolig lagret som UTF-8. Ment var '
+                          'trolig "%s". Skriv chcp 65001 >nul \u00f8verst i batch-filen, eller lagre den som ANSI '
+                          '(Windows-1252) med chcp 1252 >nul \u00f8verst.' % BJORN, id="saved as UTF-8"),
+    pytest.param("cp1252", 'Slik blir Windows-1252 lest med tegnsettet 437: batch-filen er trolig lagret som ANSI '
+                           '(Windows-1252). Ment var trolig "%s". Skriv chcp 1252 >nul \u00f8verst i batch-filen.'
+                           % BJORN, id="saved as ANSI"),
+])
+def test_a_batch_file_read_in_another_code_page(registry, folders, suite, wine, saved, cause):
+    """A batch file with \u00e6 and \u00f8 in a path, read by cmd in code page 437: set
+    refuses the letters it gets, shows them as they arrived and names the
+    likely cause. Nothing is written. (Wine's cmd reads a batch file in the
+    OEM code page, 437 here, whatever chcp says; Windows's in the console's,
+    which chcp 437 makes the same.) Code page 437 lacks \u00f8, so the message
+    loses it, and says so."""
+    registry.set(hklm=None, hkcu=None)
+    line = '@%s set "%s" /user > C:\\Lab\\out.txt 2> C:\\Lab\\err.txt\r\n' % (COM, BJORN)
+    suite({BJORN: ini_file(), "C:\\Lab\\set.bat": line.encode(saved)})
+    code, _ = in_cmd(wine, ["chcp", "437", ">nul", "&", "C:\\Lab\\set.bat"])
+    err = folders.path("C:\\Lab\\err.txt").read_bytes().decode("cp437")
+    expected = (refused_argument(2, BJORN.encode(saved).decode("cp437"), cause)
+                + lost_report("standard error", 437, ["\u00f8"]))
+    assert err == in_437(expected)
+    assert code == 1
+    assert folders.path("C:\\Lab\\out.txt").read_bytes() == b""
+    assert (registry.query(HKLM), registry.query(HKCU)) == (None, None)
+
+
+def test_letters_outside_windows_1252_are_named(registry, folders, suite, wine):
+    """From a program that passes Unicode (or typed so): the letters
+    themselves. In code page 65001 the message shows them."""
+    registry.set(hklm=None, hkcu=None)
+    path = "C:\\Lab\\\u0141\u00f3d\u017a.ini"
+    suite({LAB: ini_file()})
+    code, out, err = run(wine, "set", path, "/user", codepage=65001)
+    assert (code, out) == (1, "")
+    assert err == refused_argument(2, path, "Bruk et navn med bare tegn fra Windows-1252.")
+    assert "\u0141 (U+0141), \u017a (U+017A)" in err
+    assert registry.query(HKCU) is None
+
+
+@pytest.mark.parametrize("switch", ["/user", "/MACHINE"])
+def test_show_takes_no_switch(registry, folders, suite, wine, switch):
+    registry.set(hklm=None, hkcu={"INI-Fil": LAB})
+    suite({LAB: ini_file()})
+    before = snapshot(registry, folders)
+    code, out, err = run(wine, "show", switch)
+    assert (code, out) == (1, "")
+    assert err.startswith("show tar ingen bryter: %s. Et program gis med stien til sin .exe.\r\n\r\n" % switch), err
+    assert "INI_Fil show [PROGRAM]" in err, "the usage"
+    assert snapshot(registry, folders) == before
+
+
+SHOW_NOTE = ("Svaret gjelder INI_Fil.exe i C:\\Suite\\. Et program i en annen mappe, eller med en egen verdi i "
+             "registry, kan f\u00e5 andre verdier: bruk INI_Fil show PROGRAM, med stien til programmets .exe.")
+
+
+def test_show_without_a_program_says_whose_answer_it_gives(registry, folders, suite, wine, probe):
+    """The file named is missing: INI_Fil.exe in C:\\Suite keeps its name, a
+    program in C:\\Klasserom takes the Orvel.ini of its own folder."""
+    registry.set(hklm=None, hkcu={"INI-Fil": "C:\\Lab\\Borte.ini"})
+    suite({"C:\\Klasserom\\Orvel.ini": ini_file(SysExt=".rom")})
+    code, out, err = run(wine, "show")
+    assert (code, err) == (0, "")
+    assert out.split("\r\n")[0] == SHOW_NOTE
+    assert list(values(out)) == NAMES
+    assert values(out)["AktivIniFil"] == "C:\\Lab\\Borte.ini"
+
+    code, out, err = run(wine, "show", "C:\\Klasserom\\Demo.exe")
+    assert (code, err) == (0, "")
+    assert out.startswith("AktivIniFil=C:\\Klasserom\\Orvel.ini\r\n"), "no line before the values"
+    assert values(out) == start_up_of(wine, folders, probe, "C:\\Klasserom\\Demo.exe")
+
+
+def test_show_says_when_the_firm_name_rewrite_cannot_be_written(registry, folders, suite, wine, probe):
+    """A read-only setup file with the firm's old name: the start-up's
+    rewrite fails at every start, as show says, and the file stays."""
+    registry.set(hklm=None, hkcu={"INI-Fil": LAB})
+    suite({LAB: ini_file(Firma="abcde Tindverk")})
+    lab = folders.path(LAB)
+    lab.chmod(0o444)  # Wine's read-only attribute
+    try:
+        before = lab.read_bytes()
+        code, out, err = run(wine, "show")
+        assert (code, err) == (0, "")
+        assert out.endswith('\r\nProgrammet vil skrive firmanavnet om til "Tindel Industri AS" i C:\\Lab\\Lab.ini ved '
+                            'oppstart, men filen er skrivebeskyttet: skrivingen mislykkes ved hver oppstart, og filen '
+                            'beholder det gamle navnet. Programmet bruker det nye navnet likevel.\r\n'), out
+        assert values(out)["Firma"] == "TINDEL INDUSTRI AS"
+        assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["Firma"] == "TINDEL INDUSTRI AS"
+        assert lab.read_bytes() == before, "the start-up could not write, as show said"
+    finally:
+        lab.chmod(0o644)
+
+
+NOTHING_TO_REMOVE = "%s har ingen INI-Fil: ingenting \u00e5 fjerne.\r\n"
+CLEAR_CASES = [
+    # name, HKLM before, HKCU before, root, stdout, stderr, HKLM after, HKCU after
+    ("user: a key with another value", None, {"Demo": LAB}, "/user",
+     NOTHING_TO_REMOVE % "HKEY_CURRENT_USER\\Software\\Orvel", "", None, {"Demo": LAB}),
+    ("user: an empty key", None, {}, "/user", NOTHING_TO_REMOVE % "HKEY_CURRENT_USER\\Software\\Orvel", "", None, {}),
+    ("user: no key", None, None, "/user",
+     "HKEY_CURRENT_USER\\Software\\Orvel finnes ikke: ingenting \u00e5 fjerne.\r\n", "", None, None),
+    ("user: the value is there", None, {"INI-Fil": LAB}, "/user",
+     "HKEY_CURRENT_USER\\Software\\Orvel: INI-Fil er fjernet.\r\n", "", None, {}),
+    ("machine: a key with another value", {"ExeKatalog": "C:\\Exe"}, None, "/machine",
+     NOTHING_TO_REMOVE % "HKEY_LOCAL_MACHINE\\Software\\Orvel",
+     "N\u00f8kkelen har fortsatt andre verdier (ExeKatalog) og er beholdt. Den skjuler fortsatt brukernes egne valg "
+     "under HKEY_CURRENT_USER\\Software\\Orvel.\r\n", {"ExeKatalog": "C:\\Exe"}, None),
+]
+
+
+@pytest.mark.parametrize("hklm, hkcu, root, said, warned, hklm_after, hkcu_after",
+                         [pytest.param(*case[1:], id=case[0]) for case in CLEAR_CASES])
+def test_clear_says_when_there_was_nothing_to_remove(registry, folders, suite, wine,
+                                                     hklm, hkcu, root, said, warned, hklm_after, hkcu_after):
+    registry.set(hklm=hklm, hkcu=hkcu)
+    suite({LAB: ini_file()})
+    assert run(wine, "clear", root) == (0, said, warned)
+    for key, after in ((HKLM, hklm_after), (HKCU, hkcu_after)):
+        assert registry.query(key) == (None if after is None else {n: ("REG_SZ", d) for n, d in after.items()})
+
+
+OKONOMI = "C:\\Klasserom\\\u00d8konomi.ini"
+
+
+@pytest.mark.parametrize("codepage, exit_code", [(850, 0), (1252, 0), (65001, 0), (437, 3), (None, 3)])
+def test_show_redirected_loses_no_letter_silently(registry, folders, suite, wine, codepage, exit_code):
+    """show > file with a setup file whose path holds \u00d8: whole in 850, 1252
+    and 65001; in 437 (from a console, or with none at all) the letter
+    becomes "?", not a look-alike "O", stderr names it, and the run ends
+    with 3."""
+    registry.set(hklm=None, hkcu={"INI-Fil": OKONOMI})
+    suite({OKONOMI: ini_file()})
+    before = snapshot(registry, folders), folders.path(OKONOMI).read_bytes()
+    code, out, err = run(wine, "show", codepage=codepage)
+    assert code == exit_code, err
+    if exit_code == 0:
+        assert err == ""
+        assert values(out)["AktivIniFil"] == OKONOMI
+    else:
+        assert values(out)["AktivIniFil"] == "C:\\Klasserom\\?konomi.ini"
+        assert err == in_437(lost_report("standard output", 437, ["\u00d8"]))
+    assert (snapshot(registry, folders), folders.path(OKONOMI).read_bytes()) == before
+
+
+def test_set_redirected_in_437_writes_and_says_what_its_output_lost(registry, folders, suite, wine, probe):
+    """The value is written whole, in Windows-1252; only the answer lost a
+    letter: exit 3. A failure keeps its own code."""
+    registry.set(hklm=None, hkcu=None)
+    suite({OKONOMI: ini_file()})
+    code, out, err = run(wine, "set", OKONOMI, "/user", codepage=437)
+    assert (code, out) == (3, SET_USER_OUT % "C:\\Klasserom\\?konomi.ini"), err
+    assert err == in_437(lost_report("standard output", 437, ["\u00d8"]))
+    assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == OKONOMI
+
+    code, out, err = run(wine, "set", "C:\\Klasserom\\Borte_\u00d8.ini", "/user", codepage=437)
+    assert (code, out) == (2, "")
+    assert err == in_437('Filen "C:\\Klasserom\\Borte_\u00d8.ini" eksisterer ikke\r\n'
+                         + lost_report("standard error", 437, ["\u00d8"]))
+    assert start_up_of(wine, folders, probe, "C:\\Suite\\INI_Fil.exe")["AktivIniFil"] == OKONOMI
+
+
+def readme_block(after):
+    """The first ```bat block of the README after the text `after`."""
+    text = (TOOLS.parent / "README.md").read_text(encoding="utf-8")
+    return re.search(r"```bat\n(.*?)```", text[text.index(after):], re.S).group(1)
+
+
+@pytest.mark.parametrize("installed, share, exit_code, said", [
+    (True, LAB, 0, ""),
+    (True, None, 2, "\\\\server\\share\\Rom12.ini is not reachable"),
+    (False, LAB, 1, "INI_Fil.com is not installed: C:\\Program Files\\Orvel e2e\\Lyng-Orvel oppsettsfil\\INI_Fil.com"),
+])
+def test_the_readme_logon_script(registry, folders, suite, wine, com, exe, installed, share, exit_code, said):
+    """The README's logon script in a 32-bit cmd, as a 32-bit host such as
+    the Intune agent runs it (%ProgramFiles% is the x86 folder there): it
+    finds the tool in the 64-bit folder, or says that it is missing instead
+    of reading the exit code of a program that never ran."""
+    script = readme_block("A logon script (batch):")
+    if share:
+        script = script.replace("\\\\server\\share\\Rom12.ini", share)
+    # A folder of its own beside the installer's, which the release tests
+    # install into in this prefix.
+    assert script.count("\\Orvel\\Lyng-Orvel oppsettsfil\\") == 2, script
+    script = script.replace("\\Orvel\\Lyng-Orvel oppsettsfil\\", "\\Orvel e2e\\Lyng-Orvel oppsettsfil\\")
+    registry.set(hklm=None, hkcu=None)
+    suite({LAB: ini_file(), "C:\\Lab\\logon.bat": script.replace("\n", "\r\n")})
+    tool = folders.drive_c / "Program Files" / "Orvel e2e" / "Lyng-Orvel oppsettsfil"
+    if installed:
+        tool.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(com, tool / "INI_Fil.com")
+        shutil.copy2(exe, tool / "INI_Fil.exe")
+    try:
+        code, shown = in_cmd(wine, ["C:\\Lab\\logon.bat"], cmd="C:\\windows\\syswow64\\cmd.exe")
+    finally:
+        shutil.rmtree(tool.parent, ignore_errors=True)
+    assert code == exit_code, shown
+    assert said in re.sub(r"[\r\n]", "", shown), "the console wraps at 80 columns: %r" % shown
+    assert registry.query(HKCU) == ({"INI-Fil": ("REG_SZ", LAB)} if exit_code == 0 else None)

@@ -5,7 +5,8 @@ keeps the original; a file held open by another program, a read-only file and
 a repair interrupted before its swap.
 
 INI_Fil.com runs on a console of its own (a pseudo-terminal) with code page
-850, as on a Norwegian PC, so that its Norwegian text reaches the files whole.
+1252, which holds every letter of what it quotes, the misread ones included
+("Ã˜" of a UTF-8 "Ø"), so that its text reaches the files whole.
 """
 
 import shlex
@@ -32,15 +33,15 @@ def suite(registry, folders, com):
 
 
 def console(wine, folders, *args):
-    """INI_Fil.com with the arguments on a console with code page 850, its
+    """INI_Fil.com with the arguments on a console with code page 1252, its
     streams redirected to files: (exit code, stdout, stderr)."""
     out, err = "C:\\Suite\\out.txt", "C:\\Suite\\err.txt"
     words = " ".join('"%s"' % a if " " in a else a for a in args)
-    command = "chcp 850 >nul & %s %s >%s 2>%s" % (COM, words, out, err)
+    command = "chcp 1252 >nul & %s %s >%s 2>%s" % (COM, words, out, err)
     line = shlex.join([str(TOOLS / "wine"), "cmd", "/c", command])
     proc = subprocess.run(["script", "-qec", line, "/dev/null"], env=wine.env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    read = lambda path: folders.path(path).read_bytes().decode("cp850")  # noqa: E731
+    read = lambda path: folders.path(path).read_bytes().decode("cp1252")  # noqa: E731
     return proc.returncode, read(out), read(err)
 
 
