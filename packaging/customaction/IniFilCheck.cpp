@@ -48,8 +48,11 @@ class HeapBuffer {
 // or the default "?"); gives false where Windows cannot convert at all.
 bool AnsiLength(std::wstring_view value, std::optional<std::size_t>& length) {
   // UTF-8 as the ANSI code page (Windows's "Unicode UTF-8 for worldwide
-  // language support") takes neither the flag nor the default-character
-  // report; it has every letter, and the round trip finds a lone surrogate.
+  // language support") has every letter, and the round trip finds a lone
+  // surrogate. Windows fails the call for it when given the flag or the
+  // default-character report (ERROR_INVALID_FLAGS, ERROR_INVALID_PARAMETER),
+  // which would refuse every value; Wine takes both, so its tests cannot
+  // tell.
   const bool utf8 = GetACP() == CP_UTF8;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
