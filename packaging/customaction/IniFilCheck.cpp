@@ -58,15 +58,17 @@ bool AnsiLength(std::wstring_view value, std::optional<std::size_t>& length) {
   BOOL usedDefault = FALSE;
   BOOL* reportDefault = utf8 ? nullptr : &usedDefault;
   const int units = static_cast<int>(value.size());
+  length.reset();
   const int bytes =
       WideCharToMultiByte(CP_ACP, flags, value.data(), units, nullptr, 0, nullptr, reportDefault);
-  HeapBuffer<char> ansi(bytes > 0 ? bytes : 1);
-  if (bytes <= 0 || ansi.get() == nullptr ||
-      WideCharToMultiByte(CP_ACP, flags, value.data(), units, ansi.get(), bytes, nullptr, reportDefault) !=
-          bytes) {
+  if (bytes <= 0) {
     return false;
   }
-  length.reset();
+  HeapBuffer<char> ansi(static_cast<SIZE_T>(bytes));
+  if (ansi.get() == nullptr || WideCharToMultiByte(CP_ACP, flags, value.data(), units, ansi.get(), bytes,
+                                                   nullptr, reportDefault) != bytes) {
+    return false;
+  }
   if (usedDefault) {
     return true;
   }
