@@ -8,10 +8,15 @@ are refused (nothing changed); upgrade without INIFIL (one entry, value kept);
 try a downgrade and an upgrade with a refused value (both refused); upgrade
 with an INIFIL that begins with "#" (replaced, still REG_SZ); a value deleted
 by hand stays deleted in a maintenance run; uninstall (program gone, value
-kept). In a fresh prefix: refused values install nothing; an install without
-INIFIL creates no key; a maintenance run with INIFIL writes it, an upgrade
-with INIFIL replaces it, and an uninstall keeps it even when given INIFIL (the
-one product that installed the value would remove it, were it not permanent).
+kept). A value with æ, ø and å is written exactly, and the installed program
+reads it in Windows-1252. In a fresh prefix: refused values install nothing;
+an install without INIFIL creates no key; a maintenance run with INIFIL
+writes it, an upgrade with INIFIL replaces it, and an uninstall keeps it even
+when given INIFIL (the one product that installed the value would remove it,
+were it not permanent). On PCs of other ANSI code pages (Polish 1250,
+Japanese 932: Wine takes the code page from the locale it runs in), the
+check follows the PC's code page: Ł taken and ø refused under 1250, and the
+bound counted in the code page's bytes under 932.
 With Wine's script engines kept from loading (as on a PC whose policy or
 antivirus blocks them) and without: a package with a script custom action
 fails or runs (the proof that the override holds), and ours installs,
@@ -21,7 +26,8 @@ make-msi refuses the versions that Windows Installer cannot compare, and
 writes the program's file version into the package.
 
 msiexec /f (a repair) is not implemented in Wine; REINSTALL=ALL runs the same
-reinstall of the features.
+reinstall of the features. The registry is read through reg export, whose
+file is UTF-16: reg query writes to a pipe in the OEM code page, which has no ø.
 """
 
 import copy
@@ -42,20 +48,38 @@ UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersio
 PRODUCTS_KEY = "HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products"
 SHARE_PATH = "\\\\server\\share\\Rom12.ini"
 HASH_PATH = "#12"  # would be the number 12 if the installer wrote it as it came
-# The longest value the suite's start-up takes as a path.
-MAX_PATH_LENGTH = int(re.search(r"MaxPathLength = (\d+);", (SOURCE / "config" / "Util.h").read_text()).group(1))
+NORWEGIAN_PATH = "\\\\server\\share\\Bjørn Ærlig på Ås.ini"
+# MAX_PATH: the length of path that the suite's ANSI programs cannot open.
+MAX_PATH = int(re.search(r"MaxPath = (\d+);",
+                         (SOURCE / "packaging" / "customaction" / "IniFilCheck.h").read_text()).group(1))
 REFUSED = 1603 % 256  # as Wine's shell gives it
 REINSTALL = ("REINSTALL=ALL", "REINSTALLMODE=omus")
 # A command line holds at most 32,767 characters, on Windows as under Wine.
 COMMAND_LINE = 32767
-# INIFIL values refused before anything changes, with the English part of
-# the message that names the reason.
-LONGEST = "C:\\" + "x" * (MAX_PATH_LENGTH - 3)
+# INIFIL values refused before anything changes on a PC whose ANSI code page
+# is Windows-1252 (Norwegian, English: Wine's in the tests' locale), with the
+# English part of the message that names the reason.
+LONGEST = "C:\\" + "x" * (MAX_PATH - 4)
+TOO_LONG = ("INIFIL is too long: %d characters or more. The programs of Lyng-Orvel cannot use a path over %d "
+            "characters (MAX_PATH)" % (MAX_PATH, MAX_PATH - 1))
+
+
+def not_in_code_page(code_page):
+    return ("INIFIL holds characters that the Windows code page (%d) lacks. Lyng-Orvel cannot use them. From a "
+            "batch file: chcp 65001 if the file is saved as UTF-8, chcp %d if it is saved as ANSI"
+            % (code_page, code_page))
+
+
 REFUSED_VALUES = [
     ("C:\\Rom[~]12.ini", "INIFIL must not contain [~]"),  # a list of strings
-    (LONGEST + "x", "INIFIL is too long: %d characters or more" % (MAX_PATH_LENGTH + 1)),
+    (LONGEST + "x", TOO_LONG),
     ("   ", "INIFIL must not be blanks only"),
     (" \t ", "INIFIL must not be blanks only"),
+    # The suite would read \\server\share\Lódz.ini (the ANSI functions' best fit).
+    ("\\\\server\\share\\Łódź.ini", not_in_code_page(1252)),
+    # Bjørn Ærlig from a batch file saved as UTF-8, run in a console of code page 850.
+    ("C:\\Bj\u251c\u00a9rn \u251c\u00e5rlig.ini", not_in_code_page(1252)),
+    ("C:\\Rom12\U0001F600.ini", not_in_code_page(1252)),  # outside the BMP
 ]
 
 # WINEDLLOVERRIDES added to the tests' own: the script engines as installed,
@@ -98,7 +122,8 @@ class Machine:
         rc, _ = self.wine.run("msiexec", action, "Z:" + str(msi).replace("/", "\\"), *properties, "/qn",
                               "/l*", "C:\\msiexec.log", timeout=120)
         raw = log.read_bytes() if log.exists() else b""
-        self.log = raw.decode("utf-16") if raw[:2] == b"\xff\xfe" else raw.decode("cp1252")
+        # Wine writes it in the ANSI code page: the ASCII parts are what the tests read.
+        self.log = raw.decode("utf-16") if raw[:2] == b"\xff\xfe" else raw.decode("cp1252", errors="replace")
         return rc
 
     def with_dll_overrides(self, overrides):
@@ -108,6 +133,16 @@ class Machine:
         wine.env = dict(self.wine.env)
         if overrides:
             wine.env["WINEDLLOVERRIDES"] += ";" + overrides
+        return Machine(wine)
+
+    def with_code_page_of(self, locales, name):
+        """The same PC with the ANSI code page of a locale in `locales` (a
+        folder made by localedef), as Windows's "language for non-Unicode
+        programs": Wine takes it from LC_CTYPE. Its messages (reg.exe's, the
+        log's) stay in English, from LC_MESSAGES."""
+        wine = copy.copy(self.wine)
+        wine.env = {k: v for k, v in self.wine.env.items() if not k.startswith("LC_")}
+        wine.env.update(LANG="C.UTF-8", LC_CTYPE=name, LC_MESSAGES="en_US.UTF-8", LOCPATH=str(locales))
         return Machine(wine)
 
     def runs_scripts(self, msi):
@@ -136,7 +171,11 @@ class Machine:
         rc = self.msiexec(action, msi, "INIFIL=" + inifil)
         ran = re.findall(r"^Action start [\d:]+: (\w+)\.$", self.log, re.M)
         messages = error_messages(msi)
-        return rc, [messages[name] for name in ran if name in messages]
+        # Its properties at the end of the run fill in the message, as
+        # Windows Installer formats it (a property not set as empty).
+        properties = dict(re.findall(r"^Property\(S\): (\w+) = ([^\r\n]*)", self.log, re.M))
+        return rc, [re.sub(r"\[(\w+)\]", lambda m: properties.get(m.group(1), ""), messages[name])
+                    for name in ran if name in messages]
 
     def reg_tree(self, key):
         """reg query KEY /s (64-bit view) as {subkey: {name: data}}."""
@@ -173,7 +212,24 @@ class Machine:
 
     def views(self):
         """HKLM\\Software\\Orvel in the 32-bit and the 64-bit view: its values, or None."""
-        return self.registry.query(HKLM, "32"), self.registry.query(HKLM, "64")
+        return self.exported(HKLM, "32"), self.exported(HKLM, "64")
+
+    def exported(self, root, view):
+        """The values of Software\\Orvel under a root in one view as {name:
+        (type, data)}, or None when the key does not exist, read from reg
+        export's UTF-16 file: every letter as stored."""
+        target = self.wine.drive_c / "orvel-export.reg"
+        for _ in range(3):
+            if target.exists():
+                target.unlink()
+            rc, out = self.wine.run("reg", "export", "%s\\Software\\Orvel" % root, "C:\\orvel-export.reg",
+                                    "/reg:" + view, "/y")
+            if rc == 0:
+                return exported_values(target.read_bytes().decode("utf-16"))
+            if b"Unable to find" in out + self.wine.last_error:
+                return None
+            print("  (reg export %s failed: rc %r out %r err %r, again)" % (root, rc, out, self.wine.last_error))
+        raise RuntimeError("reg export failed: %r %r" % (out, self.wine.last_error))
 
     def edit_box_of_installed_program(self, uia):
         """Starts the installed program, gives the text of its edit box, closes it."""
@@ -194,7 +250,8 @@ class Machine:
 
 def error_messages(msi):
     """The package's error actions (type 19): {action: the English part of
-    its message, formatted as far as it is constant}."""
+    its message (the parenthesis that ends it), formatted as far as it is
+    constant}."""
     rows = subprocess.run(["msiinfo", "export", str(msi), "CustomAction"], capture_output=True, text=True,
                           check=True).stdout.splitlines()
     messages = {}
@@ -202,27 +259,76 @@ def error_messages(msi):
         fields = row.split("\t")
         if len(fields) >= 4 and fields[1] == "19":
             text = fields[3].replace("[\\[]", "[").replace("[\\]]", "]")
-            messages[fields[0]] = text[text.rindex("(") + 1:-1]
+            depth, start = 0, len(text) - 1
+            for start in range(len(text) - 1, -1, -1):
+                depth += {")": 1, "(": -1}.get(text[start], 0)
+                if depth == 0:
+                    break
+            messages[fields[0]] = text[start + 1:-1]
     return messages
+
+
+def exported_values(text):
+    """The values of the first key in a reg export file as {name: (type, data)}."""
+    text = text.replace("\r\n", "\n")
+    text = re.sub(r"\\\n\s*", "", text)  # hexadecimal data goes on over lines ending in "\"
+    values = {}
+    for line in text.split("\n\n", 2)[1].splitlines()[1:]:
+        match = re.match(r'^(@|"(?:[^"\\]|\\.)*")=(.*)$', line.strip())
+        if not match:
+            continue
+        name = "(Default)" if match.group(1) == "@" else re.sub(r"\\(.)", r"\1", match.group(1)[1:-1])
+        data = match.group(2)
+        if data.startswith('"'):
+            values[name] = ("REG_SZ", re.sub(r"\\(.)", r"\1", data[1:-1]))
+        elif data.startswith("dword:"):
+            values[name] = ("REG_DWORD", int(data[6:], 16))
+        elif data.startswith(("hex(2):", "hex(7):")):
+            kind = "REG_EXPAND_SZ" if data[4] == "2" else "REG_MULTI_SZ"
+            values[name] = (kind, bytes.fromhex(data[7:].replace(",", "")).decode("utf-16-le").rstrip("\0"))
+        else:
+            values[name] = ("raw", data)
+    return values
 
 
 def value(path):
     return {"INI-Fil": ("REG_SZ", path)}
 
 
-@pytest.fixture
-def machine(wine, packages):
-    """The private prefix with no version of the package (leftovers of a run
-    that stopped half-way go first) and no machine-wide key, before and after."""
-    pc = Machine(wine)
+def cleared(pc, packages):
+    """The PC with no version of the package (leftovers of a run that stopped
+    half-way go first) and no machine-wide key."""
     for _, msi in packages:
         if pc.msiexec("/x", msi) == 0:
             print("removed a leftover install of %s" % msi.name)
     for view in ("32", "64"):
         pc.registry.delete(HKLM, view)
+    return pc
+
+
+@pytest.fixture
+def machine(wine, packages):
+    """The private prefix with no version of the package and no machine-wide
+    key, before and after."""
+    pc = cleared(Machine(wine), packages)
     yield pc
     for view in ("32", "64"):
         pc.registry.delete(HKLM, view)
+
+
+@pytest.fixture(scope="session")
+def locales(work):
+    """A folder of the locales the code-page tests start Wine in, made with
+    localedef from the system's locale sources (the package locales)."""
+    folder = work / "locales"
+    folder.mkdir()
+    for name in ("pl_PL", "ja_JP", "hi_IN", "en_US"):
+        run = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / (name + ".UTF-8"))],
+                             capture_output=True, text=True)
+        if not (folder / (name + ".UTF-8")).is_dir():
+            pytest.fail("localedef cannot make %s.UTF-8 (tools/install-deps installs the package locales): %s"
+                        % (name, run.stderr))
+    return folder
 
 
 # Maintenance runs of the installed version, one after the other, from a
@@ -257,14 +363,18 @@ def test_life_cycle(machine, packages, exe, icon, uia):
     for properties, expected in MAINTENANCE:
         assert (machine.msiexec("maintenance", msi1, *properties), machine.views()) == \
             (0, (value(expected), None)), properties[:1]
-    # ... and a refused value changes nothing (a longer one than a command
-    # line takes can come only with a package of its own: below).
+    # ... and a refused value changes nothing.
     for inifil, reason in REFUSED_VALUES:
-        if len(inifil) > COMMAND_LINE // 2:
-            continue
         assert machine.refusal("maintenance", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
         assert machine.views() == (value(SHARE_PATH), None)
     assert machine.installed_exe.is_file()
+
+    # æ, ø and å are written exactly, and the suite reads them in its code
+    # page, Windows-1252.
+    assert machine.msiexec("maintenance", msi1, "INIFIL=" + NORWEGIAN_PATH) == 0
+    assert machine.views() == (value(NORWEGIAN_PATH), None)
+    assert machine.edit_box_of_installed_program(uia) == NORWEGIAN_PATH.encode("cp1252")
+    assert machine.msiexec("maintenance", msi1, "INIFIL=" + SHARE_PATH) == 0
 
     # Upgrade without INIFIL: one entry, the value kept.
     assert machine.msiexec("/i", msi2) == 0
@@ -304,8 +414,9 @@ def test_fresh_prefix(fresh_wine, packages):
     (v1, msi1), (v2, msi2) = packages[:2]
     pc = Machine(fresh_wine)
 
-    # Refused values ("[~]" would make a list of strings of the value, a
-    # longer one the suite would take as missing): nothing installed.
+    # Refused values ("[~]" would make a list of strings of the value; the
+    # suite cannot open a longer one, and would read another path for a
+    # letter outside its code page): nothing installed.
     for inifil, reason in REFUSED_VALUES:
         assert pc.refusal("/i", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
         assert not pc.installed_exe.exists()
@@ -330,6 +441,43 @@ def test_fresh_prefix(fresh_wine, packages):
     assert pc.views() == (value(LONGEST), None)
 
 
+def test_the_pcs_own_ansi_code_page(fresh_wine, packages, locales):
+    """The suite reads the value in the PC's ANSI code page, so the check
+    asks that one: on a Polish PC (1250) Ł is taken and ø refused; on a
+    Japanese one (932) a letter takes two bytes, and the bound counts them,
+    as the path buffer of an ANSI program does; where the ANSI code page is
+    UTF-8 (Windows's "Unicode UTF-8 for worldwide language support"; Wine's
+    for Hindi, which has no ANSI code page of its own) every letter is taken."""
+    _, msi1 = packages[0]
+    pc = cleared(Machine(fresh_wine), packages)
+    polish = pc.with_code_page_of(locales, "pl_PL.UTF-8")
+    lodz = "\\\\server\\share\\Łódź.ini"
+    assert polish.msiexec("/i", msi1, "INIFIL=" + lodz) == 0
+    assert polish.views() == (value(lodz), None)
+    assert polish.refusal("maintenance", msi1, NORWEGIAN_PATH) == (REFUSED, [not_in_code_page(1250)])
+    assert polish.views() == (value(lodz), None)
+
+    japanese = pc.with_code_page_of(locales, "ja_JP.UTF-8")
+    longest = "C:\\" + "日" * 126 + ".ini"  # 133 characters, 259 bytes
+    assert japanese.refusal("maintenance", msi1, "C:\\" + "日" * 126 + "x.ini") == (REFUSED, [TOO_LONG])
+    assert japanese.views() == (value(lodz), None)
+    assert japanese.msiexec("maintenance", msi1, "INIFIL=" + longest) == 0
+    assert japanese.views() == (value(longest), None)
+    assert japanese.refusal("maintenance", msi1, NORWEGIAN_PATH) == (REFUSED, [not_in_code_page(932)])
+    assert japanese.views() == (value(longest), None)
+
+    utf8 = pc.with_code_page_of(locales, "hi_IN.UTF-8")
+    for inifil in (NORWEGIAN_PATH, lodz, "C:\\Rom12\U0001F600.ini"):
+        assert utf8.msiexec("maintenance", msi1, "INIFIL=" + inifil) == 0, inifil
+        assert utf8.views() == (value(inifil), None)
+    # ø is two bytes in UTF-8.
+    assert utf8.refusal("maintenance", msi1, "C:\\" + "ø" * 128 + ".ini") == (REFUSED, [TOO_LONG])
+
+    assert pc.msiexec("/x", msi1) == 0
+    assert pc.entries() == []
+    cleared(pc, packages)
+
+
 @pytest.mark.parametrize("engines", ENGINES)
 def test_no_script_engine_needed(machine, packages, engines):
     pc = machine.with_dll_overrides(ENGINES[engines])
@@ -338,22 +486,22 @@ def test_no_script_engine_needed(machine, packages, engines):
     assert not pc.installed_exe.exists()
 
     # Refused values, and one far longer (the check reads it whole): nothing installed.
-    for inifil, reason in REFUSED_VALUES + [("C:\\" + "x" * 39997, REFUSED_VALUES[1][1])]:
+    for inifil, reason in REFUSED_VALUES + [("C:\\" + "x" * 39997, TOO_LONG)]:
         assert pc.refusal("/i", msi1, inifil) == (REFUSED, [reason]), inifil[:20]
         assert not pc.installed_exe.exists()
         assert pc.views() == (None, None)
 
     # An install with INIFIL writes it, a maintenance run with INIFIL
-    # replaces it; refused values change nothing, in a maintenance run or
-    # (a value longer than a command line takes) an upgrade.
+    # replaces it (æøå exactly); refused values change nothing, in a
+    # maintenance run or (a value longer than a command line takes) an upgrade.
     assert pc.msiexec("/i", msi1, "INIFIL=" + SHARE_PATH) == 0
     assert pc.views() == (value(SHARE_PATH), None)
-    assert pc.msiexec("maintenance", msi1, "INIFIL=C:\\Rom13.ini") == 0
-    assert pc.views() == (value("C:\\Rom13.ini"), None)
-    for inifil, reason in REFUSED_VALUES:
+    assert pc.msiexec("maintenance", msi1, "INIFIL=" + NORWEGIAN_PATH) == 0
+    assert pc.views() == (value(NORWEGIAN_PATH), None)
+    for inifil, reason in REFUSED_VALUES + [("C:\\" + "x" * 39997, TOO_LONG)]:
         action, msi = ("maintenance", msi1) if len(inifil) <= COMMAND_LINE // 2 else ("/i", msi3)
         assert pc.refusal(action, msi, inifil) == (REFUSED, [reason]), inifil[:20]
-        assert pc.views() == (value("C:\\Rom13.ini"), None)
+        assert pc.views() == (value(NORWEGIAN_PATH), None)
         assert pc.entries() == [(v1, "Orvel")]
     assert pc.msiexec("/x", msi1) == 0
 
