@@ -24,7 +24,6 @@ constexpr const char* Lf = "\r\n";
 // The suite's programs are ANSI programs without long-path awareness: they
 // open no path of MAX_PATH characters or more, and the start-up then counts
 // the file as missing.
-constexpr std::size_t SuitePathLimit = 260;
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -253,7 +252,7 @@ int Set(const std::vector<std::string>& args, const ConsoleOutput& console) {
   }
 
   // Before its existence: such a file exists for this program, not for the suite's.
-  if (path->size() >= SuitePathLimit) {
+  if (path->size() >= Util::SuitePathLimit) {
     console.err("Stien har " + std::to_string(path->size()) +
                 " tegn: programmene i Lyng-Orvel kan ikke " AA "pne en sti p" AA
                 " 260 tegn eller mer, og regner da filen som manglende. Ingenting er skrevet. Velg en "

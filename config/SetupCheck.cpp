@@ -25,8 +25,6 @@ using namespace Letters;
 
 // The suite's read buffer holds this much of a value.
 constexpr std::size_t LongestValue = 4095;
-// A full path this long or longer fails in the suite's programs (MAX_PATH).
-constexpr std::size_t ShortestTooLongPath = 260;
 // What a finding's text quotes of a line or a value.
 constexpr std::size_t Excerpt = 60;
 
@@ -566,7 +564,7 @@ SetupCheck CheckSetupFile(const std::string& path) {
     add(FindingSeverity::Missing, FindingKind::Missing, "Ingen fil er oppgitt.");
     return only();
   }
-  if (path.size() >= ShortestTooLongPath) {
+  if (path.size() >= SuitePathLimit) {
     add(FindingSeverity::Unreadable, FindingKind::PathTooLong,
         "Stien har " + std::to_string(path.size()) +
             " tegn. Lyng-Orvels programmer kan ikke " AA "pne en sti p" AA

@@ -33,6 +33,11 @@ inline constexpr const char* DefaultSetupFile = "C:\\Orvel\\Orvel.ini";
 // functions fail badly on one, so it is never handed to them.
 inline constexpr std::size_t MaxPathLength = 32766;
 
+// The suite's programs are ANSI programs without long-path awareness: a full
+// path of this many characters or more (MAX_PATH) names no file they can
+// open, and their start-up takes the file for missing.
+inline constexpr std::size_t SuitePathLimit = 260;
+
 // Set by LoadSuiteSettings(); empty, false and 0 before it.
 extern std::string AktivIniFil;  // full path of the active setup file; never empty after start-up
 extern std::string ToolsIniFil;  // Tools.ini beside the program if it exists, else AktivIniFil

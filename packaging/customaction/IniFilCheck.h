@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "config/Util.h"
+
 namespace IniFilProperty {
 
-// MAX_PATH, with the terminating zero: the suite's programs are ANSI programs
-// without long-path awareness, and open no path of this many characters or
-// more (their start-up then counts the setup file as missing).
-inline constexpr std::size_t MaxPath = 260;
+// MAX_PATH, with the terminating zero (see Util::SuitePathLimit).
+inline constexpr std::size_t MaxPath = Util::SuitePathLimit;
 
 // What the installer's error actions read from the private property
 // IniFilFault ("long", "blank", "codepage" or empty).

@@ -50,8 +50,7 @@ SHARE_PATH = "\\\\server\\share\\Rom12.ini"
 HASH_PATH = "#12"  # would be the number 12 if the installer wrote it as it came
 NORWEGIAN_PATH = "\\\\server\\share\\Bjørn Ærlig på Ås.ini"
 # MAX_PATH: the length of path that the suite's ANSI programs cannot open.
-MAX_PATH = int(re.search(r"MaxPath = (\d+);",
-                         (SOURCE / "packaging" / "customaction" / "IniFilCheck.h").read_text()).group(1))
+MAX_PATH = int(re.search(r"SuitePathLimit = (\d+);", (SOURCE / "config" / "Util.h").read_text()).group(1))
 REFUSED = 1603 % 256  # as Wine's shell gives it
 REINSTALL = ("REINSTALL=ALL", "REINSTALLMODE=omus")
 # A command line holds at most 32,767 characters, on Windows as under Wine.
