@@ -163,19 +163,20 @@ class StructureCheck {
     }
     const auto& keys = program->second.keys;
     if (const auto forInst = keys.find("FORINST"); forInst != keys.end()) {
-      const std::string& value = forInst->second.value;
+      const std::string_view value = forInst->second.value;
       if (!value.empty() && !TextToInt(UpperText(value))) {
-        Add(forInst->second.line, FindingSeverity::Misread, FindingKind::ForInstNotInteger, value, "0",
+        Add(forInst->second.line, FindingSeverity::Misread, FindingKind::ForInstNotInteger,
+            std::string(value), "0",
             "ForInst=" + Quote(value) +
                 " er ikke et heltall, s" AA " Lyng-Orvel bruker 0. Skriv et heltall, som 2, -1 eller $1F.");
       }
     }
     if (const auto testModus = keys.find("TESTMODUS"); testModus != keys.end()) {
-      const std::string& value = testModus->second.value;
+      const std::string_view value = testModus->second.value;
       const std::string upper = UpperText(value);
       if (!upper.empty() && upper != "TRUE" && upper != "1" && upper != "FALSE" && upper != "0") {
-        Add(testModus->second.line, FindingSeverity::Misread, FindingKind::TestModusNotBoolean, value,
-            "FALSE",
+        Add(testModus->second.line, FindingSeverity::Misread, FindingKind::TestModusNotBoolean,
+            std::string(value), "FALSE",
             "TestModus=" + Quote(value) +
                 " leses som FALSE: bare TRUE og 1 er sant. Skriv TRUE eller FALSE (eller 1 eller 0).");
       }
@@ -183,14 +184,32 @@ class StructureCheck {
   }
 
  private:
+  // Names compared as Windows compares them, without regard to letter case.
+  // The maps hold views of the text itself, which outlives the pass: nothing
+  // of a large file is copied.
+  struct CaselessHash {
+    std::size_t operator()(std::string_view name) const {
+      std::uint32_t hash = 2166136261U;  // FNV-1a
+      for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(Upper(c))) * 16777619U;
+      }
+      return hash;
+    }
+  };
+  struct CaselessEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+      return a.size() == b.size() &&
+             std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+    }
+  };
   struct KeySeen {
     std::size_t line = 0;
-    std::string value;
+    std::string_view value;  // as the suite reads it: cut after 4095 bytes
   };
   struct SectionSeen {
     std::size_t line = 0;
-    std::string name;  // as first written
-    std::unordered_map<std::string, KeySeen> keys;
+    std::string_view name;  // as first written
+    std::unordered_map<std::string_view, KeySeen, CaselessHash, CaselessEqual> keys;
   };
 
   // True when line 1 holds a section header behind the mark.
@@ -223,11 +242,10 @@ class StructureCheck {
     CloseSection();
     inLostSection_ = false;
     const std::string_view name = SectionName(text);
-    const std::string folded = UpperText(name);
-    const auto [at, fresh] = sections_.try_emplace(folded);
+    const auto [at, fresh] = sections_.try_emplace(name);
     if (fresh) {
       at->second.line = number;
-      at->second.name = std::string(name);
+      at->second.name = name;
       current_ = &at->second;
       return;
     }
@@ -292,20 +310,20 @@ class StructureCheck {
                                        "rste seksjonen og leses aldri. Flytt linjen inn under en [seksjon].");
       return;
     }
-    const auto [at, fresh] = current_->keys.try_emplace(UpperText(name));
+    const auto [at, fresh] = current_->keys.try_emplace(name);
     if (!fresh) {
       const KeySeen& first = at->second;
       const bool same = first.value == value;
       Add(number, same ? FindingSeverity::Note : FindingSeverity::Misread, FindingKind::RepeatedKey,
-          std::string(value), first.value,
-          std::string(name) + " st" AA "r for andre gang i [" + current_->name +
+          std::string(value), std::string(first.value),
+          std::string(name) + " st" AA "r for andre gang i [" + std::string(current_->name) +
               "]. Windows leser bare den f" OE "rste (linje " + std::to_string(first.line) +
               (same ? ", med samme verdi" : ", " + Quote(first.value)) + "), ikke " + Quote(value) +
               " her. Fjern den ene.");
       return;
     }
     at->second.line = number;
-    at->second.value = std::string(value.substr(0, LongestValue));
+    at->second.value = value.substr(0, LongestValue);
     if (value.size() > LongestValue) {
       Add(number, FindingSeverity::Misread, FindingKind::ValueCut, std::string(value),
           std::string(value.substr(0, LongestValue)),
@@ -334,7 +352,7 @@ class StructureCheck {
 
   std::vector<SetupFinding>& findings_;
   bool markOnFirstLine_;
-  std::unordered_map<std::string, SectionSeen> sections_;
+  std::unordered_map<std::string_view, SectionSeen, CaselessHash, CaselessEqual> sections_;
   SectionSeen* current_ = nullptr;
   std::optional<RepeatedSection> repeated_;
   bool inLostSection_ = false;
