@@ -643,12 +643,16 @@ int RunEventLoop(Form& mainForm) {
   if (form == nullptr) {
     return 1;
   }
-  // The form stands at its place already, centred when it was made.
+  // The form stands at its place already, centred when it was made. It is
+  // shown before the application window: Windows gives the owned form no
+  // task-bar button either way, but an X window manager that sees the form
+  // appear beside an owner it did not activate marks it as demanding
+  // attention, and IceWM then gives it a second button.
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
   if (app != nullptr) {
     ShowWindow(app, SW_SHOWNOACTIVATE);
   }
-  ShowWindow(form, SW_SHOWNORMAL);
-  UpdateWindow(form);
 
   MSG msg;
   int status;
