@@ -645,9 +645,11 @@ int RunEventLoop(Form& mainForm) {
   }
   // The form stands at its place already, centred when it was made. It is
   // shown before the application window: Windows gives the owned form no
-  // task-bar button either way, but an X window manager that sees the form
-  // appear beside an owner it did not activate marks it as demanding
-  // attention, and IceWM then gives it a second button.
+  // task-bar button either way, but under Wine an X window manager may mark
+  // a window that appears over an owner it did not activate as demanding
+  // attention (IceWM does, and then gives it a task-bar button of its own,
+  // a second one). Shown first, the form appears on its own and is not so
+  // marked.
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
   if (app != nullptr) {
