@@ -8,9 +8,17 @@
 #include <cstdlib>
 
 #if defined(__GLIBCXX__)
-namespace __gnu_cxx {
-void __verbose_terminate_handler() {
+// The handler takes the linker name of libstdc++'s default one,
+// __gnu_cxx::__verbose_terminate_handler(), so that the library's is never
+// linked; in C++ it keeps a name of our own, as the implementation's names
+// are not ours to declare. The assembler name carries the target's prefix
+// for C names ("_" on 32-bit Windows).
+#define QUIET_TERMINATE_TEXT(x) #x
+#define QUIET_TERMINATE_STRING(x) QUIET_TERMINATE_TEXT(x)
+void QuietTerminateHandler() __asm__(
+    QUIET_TERMINATE_STRING(__USER_LABEL_PREFIX__) "_ZN9__gnu_cxx27__verbose_terminate_handlerEv");
+
+void QuietTerminateHandler() {
   std::abort();
 }
-}  // namespace __gnu_cxx
 #endif

@@ -643,12 +643,18 @@ int RunEventLoop(Form& mainForm) {
   if (form == nullptr) {
     return 1;
   }
-  // The form stands at its place already, centred when it was made.
+  // The form stands at its place already, centred when it was made. It is
+  // shown before the application window: Windows gives the owned form no
+  // task-bar button either way, but under Wine an X window manager may mark
+  // a window that appears over an owner it did not activate as demanding
+  // attention (IceWM does, and then gives it a task-bar button of its own,
+  // a second one). Shown first, the form appears on its own and is not so
+  // marked.
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
   if (app != nullptr) {
     ShowWindow(app, SW_SHOWNOACTIVATE);
   }
-  ShowWindow(form, SW_SHOWNORMAL);
-  UpdateWindow(form);
 
   MSG msg;
   int status;

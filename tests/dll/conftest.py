@@ -32,7 +32,28 @@ _spec.loader.exec_module(e2e)
 build, exe, uia_exe, suite_program, shots = e2e.build, e2e.exe, e2e.uia_exe, e2e.suite_program, e2e.shots
 display, wine, desktop, registry, folders = e2e.display, e2e.wine, e2e.desktop, e2e.registry, e2e.folders
 uia, program = e2e.uia, e2e.program
-pytest_sessionfinish = e2e.pytest_sessionfinish
+
+# Ends the reason of a test that leaves its 32-bit part out.
+X86_FIRST = "build the preset windows-x86 first"
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """As the end-to-end tests' (all skipped: SKIPPED); besides, a run that
+    passed but left a 32-bit part out for want of the 32-bit build ends with
+    SKIPPED too, so that CTest shows the test as skipped, not passed."""
+    e2e.pytest_sessionfinish(session, exitstatus)
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if reporter is None or session.exitstatus != pytest.ExitCode.OK:
+        return
+    if any(X86_FIRST in str(report.longrepr) for report in reporter.stats.get("skipped", [])):
+        session.exitstatus = e2e.SKIPPED
+
+
+def x86_missing(*paths):
+    """Why a test's 32-bit part cannot run: the 32-bit build's files that
+    are missing, or None when all are there."""
+    missing = [str(path) for path in paths if not path.exists()]
+    return "the 32-bit build has no %s: %s" % (" or ".join(missing), X86_FIRST) if missing else None
 
 
 def pytest_addoption(parser):

@@ -7,10 +7,14 @@
 - mcs compiles OrvelUtil.cs with the C# example of OrvelUtil.txt, for x86 and
   x64, warnings as errors (no .NET runs here: compiled only);
 - Free Pascal compiles the text's Pascal example with OrvelUtil.pas for win32
-  and win64, warnings as errors (PascalClient.pas runs the unit under Wine).
+  and win64, warnings as errors (PascalClient.pas runs the unit under Wine);
+- the Free Pascal and C# command lines of the kit's text (this build's, and
+  the 32-bit build's) and of the README run as written, in a folder laid out
+  as the kit, and make Prog.exe for their architecture.
 VB has no compiler here: the names and argument counts are its only check.
 """
 
+import os
 import re
 import shutil
 import subprocess
@@ -18,7 +22,10 @@ from pathlib import Path
 
 import pytest
 
+from conftest import x86_missing
+
 DLL = Path(__file__).resolve().parents[2] / "dll"
+README = DLL.parent / "README.md"
 
 
 def exports():
@@ -142,3 +149,82 @@ def test_pascal_example_compiles(target, text, tmp_path, request):
                             capture_output=True, text=True)
     assert result.returncode == 0, result.stdout + result.stderr
     assert (tmp_path / "Prog.exe").exists()
+
+
+# PE machine field: the architecture a command line must build for.
+MACHINES = {"win64": 0x8664, "win32": 0x14C, "x64": 0x8664, "x86": 0x14C}
+
+
+def machine(exe):
+    data = exe.read_bytes()
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    assert data[pe:pe + 4] == b"PE\0\0", exe
+    return int.from_bytes(data[pe + 4:pe + 6], "little")
+
+
+def command_lines(text, starts):
+    """The lines of a text that begin (after their indentation) with one of the commands."""
+    return [line.strip() for line in text.replace("\r\n", "\n").split("\n")
+            if line.strip().split(" ", 1)[0] in starts]
+
+
+def run_in_kit(line, text, fpc, tmp_path):
+    """Runs a command line as written in a folder laid out as the kit (the
+    language files in include/) with the text's examples Prog.pas and Prog.cs.
+    Free Pascal there is an installation for Windows targets: an fpc.cfg in
+    the folder names the target's units, its compilers are on PATH, $fpc is
+    tools/fpc-windows's folder, and the placeholder UNITS stands for the
+    units' folder. Gives the architecture of the Prog.exe it made."""
+    kit = tmp_path / "kit"
+    (kit / "include").mkdir(parents=True)
+    for name in ("OrvelUtil.pas", "OrvelUtil.cs"):
+        shutil.copy2(DLL / name, kit / "include" / name)
+    (kit / "Prog.pas").write_text(example(text, "Prog.pas:"))
+    (kit / "Prog.cs").write_text(example(text, "Prog.cs:"))
+    target = re.search(r"-T(win32|win64)\b|-platform:(x86|x64)\b", line)
+    assert target, line
+    target = target.group(1) or target.group(2)
+    units = fpc / "units" / {"x64": "win64", "x86": "win32"}.get(target, target)
+    (kit / "fpc.cfg").write_text("-Fu%s\n" % units)
+    env = dict(os.environ, fpc=str(fpc), PATH="%s:%s" % (fpc / "bin", os.environ["PATH"]))
+    result = subprocess.run(["bash", "-c", line.replace("UNITS", str(units))], cwd=kit, env=env,
+                            capture_output=True, text=True)
+    assert result.returncode == 0, "%s\n%s%s" % (line, result.stdout, result.stderr)
+    assert (kit / "Prog.exe").exists(), line
+    return target, machine(kit / "Prog.exe")
+
+
+@pytest.fixture(scope="module")
+def fpc(request):
+    return Path(request.config.getoption("--fpc"))
+
+
+KIT_COMMANDS = ("fpc", "ppcx64", "ppc386", "mcs")
+
+
+@pytest.mark.parametrize("arch", ["win64", "win32"])
+def test_kit_command_lines_as_written(arch, text, x86_build, fpc, tmp_path):
+    """Each kit's text gives the Free Pascal lines (through fpc.cfg, and with
+    the units given) and the C# line for its architecture."""
+    if arch == "win32":
+        if x86_build is None:
+            pytest.skip("no 32-bit build given (--x86-build)")
+        reason = x86_missing(x86_build / "OrvelUtil.txt")
+        if reason:
+            pytest.skip(reason)
+        text = (x86_build / "OrvelUtil.txt").read_text(encoding="latin-1")
+    lines = command_lines(text, KIT_COMMANDS)
+    assert [line.split(" ", 1)[0] for line in lines] == ["fpc", "ppcx64" if arch == "win64" else "ppc386", "mcs"]
+    for number, line in enumerate(lines):
+        target, built = run_in_kit(line, text, fpc, tmp_path / str(number))
+        assert built == MACHINES[arch] == MACHINES[target], line
+
+
+def test_readme_command_lines_as_written(text, fpc, tmp_path):
+    """The README's lines for Free Pascal and C#, both architectures."""
+    readme = README.read_text(encoding="utf-8")
+    lines = command_lines(readme, ("ppcx64", "$fpc/bin/ppc386", "mcs"))
+    assert len(lines) == 4, lines
+    for number, line in enumerate(lines):
+        target, built = run_in_kit(line, text, fpc, tmp_path / str(number))
+        assert built == MACHINES[target], line

@@ -13,7 +13,7 @@ Texts are str of one character a byte (Windows-1252: \\xe5 is a-ring).
 
 import pytest
 
-from conftest import Client, given, globals_of
+from conftest import Client, given, globals_of, x86_missing
 from test_c_client import (LAB, SUITE, host_path, ini, place, probe, reader_files, settings,  # noqa: F401 (fixtures)
                            utf8_file)
 
@@ -31,18 +31,21 @@ EXPECTED = settings(SETUP_FILE, tools=SUITE + "\\Rapport\\Tools.ini", exe=SUITE 
 
 @pytest.fixture(scope="module")
 def pascal_clients(request, x86_build):
-    """(architecture, client, DLL): the 32-bit one with the 32-bit build's DLL."""
-    clients = [("win64", given(request, "--pascal-client64"), given(request, "--dll"))]
-    x86_dll = x86_build / "dll" / "OrvelUtil.dll" if x86_build else None
-    if x86_dll is None or not x86_dll.exists():
-        pytest.fail("the 32-bit build has no %s: build the preset windows-x86 first" % x86_dll)
-    clients.append(("win32", given(request, "--pascal-client32"), x86_dll))
-    return clients
+    """{architecture: (client, DLL)}; win32's with the 32-bit build's DLL, or
+    the reason why it cannot run (a str)."""
+    if x86_build is None:
+        win32 = "no 32-bit build given (--x86-build)"
+    else:
+        x86_dll = x86_build / "dll" / "OrvelUtil.dll"
+        win32 = x86_missing(x86_dll) or (given(request, "--pascal-client32"), x86_dll)
+    return {"win64": (given(request, "--pascal-client64"), given(request, "--dll")), "win32": win32}
 
 
 @pytest.mark.parametrize("arch", ["win64", "win32"])
 def test_pascal_unit(arch, wine, suite_key_aside, place, probe, pascal_clients):
-    _, client, dll = next(c for c in pascal_clients if c[0] == arch)
+    if isinstance(pascal_clients[arch], str):
+        pytest.skip(pascal_clients[arch])
+    client, dll = pascal_clients[arch]
     suite_key_aside.set(hklm=None, hkcu={"Rapport": "Rapport.ini", "INI-Fil": "Klasse.ini"})
 
     place(FILES)

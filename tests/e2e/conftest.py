@@ -116,6 +116,10 @@ def folders(wine, exe, suite_program):
 
 @pytest.fixture(scope="module")
 def uia(wine, registry, uia_exe, shots):
+    """`uia serve`, alive for the whole module. While it runs, so does the
+    prefix's wineserver, which alone holds what Wine keeps in memory only: a
+    key's access list (uia lock-key) is lost when the server ends, so a
+    lock that a test needs is set through this client."""
     client = Uia(wine, uia_exe, shots)
     yield client
     client.close()

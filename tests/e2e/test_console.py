@@ -191,15 +191,21 @@ def test_set_and_clear(registry, folders, suite, wine, hklm, hkcu, args, exit_co
 
 
 @pytest.fixture
-def locked(registry, wine, uia_exe):
+def locked(registry, uia):
     """Access lists on Software\\Orvel that let everyone read it only
-    (uia lock-key); both lifted afterwards."""
+    (uia lock-key); both lifted afterwards.
+
+    Set through the module's long-lived `uia serve`, never a uia of its own:
+    Wine keeps a key's access list in the wineserver's memory only (its
+    registry files store none), and the wineserver ends a few seconds after
+    its last program. Between a one-shot lock and the program under test it
+    could end, and the key came back from the file unlocked. uia serve keeps
+    it running for as long as the lock must hold."""
     def lock(root):
-        code, out = wine.run(str(uia_exe), "lock-key", root)
-        assert code == 0, out
+        uia("lock-key", root)
     yield lock
     for root in ("HKLM", "HKCU"):
-        wine.run(str(uia_exe), "unlock-key", root)
+        uia("unlock-key", root, expect_ok=None)
     registry.set(hklm=None, hkcu=None)
 
 

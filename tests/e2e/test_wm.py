@@ -12,7 +12,7 @@ import pytest
 
 from helpers import CAPTION, TITLE, TOOLS, ini_file, wait_state
 
-REQUIRED = ("Xvfb", "icewm", "wmctrl", "xdotool", "xprop", "xwd")
+REQUIRED = ("Xvfb", "icewm", "wmctrl", "xdotool", "xprop", "xwd", "xwininfo")
 _missing = [tool for tool in REQUIRED if not shutil.which(tool)]
 if _missing:
     pytest.skip("%s not installed (tools/install-deps installs them)" % ", ".join(_missing), allow_module_level=True)
@@ -72,6 +72,17 @@ class WindowManager:
         ewmh = set(t.strip() for t in out.split(b"=", 1)[-1].split(b",")) if b"_NET_WM_STATE(ATOM)" in out else set()
         return state, ewmh
 
+    def task_buttons(self):
+        """How many buttons IceWM's task bar shows: the mapped windows in its
+        task pane (IceWM names its own windows; each button is one)."""
+        tree = (self.run("xwininfo", "-root", "-tree") or b"").decode("latin-1")
+        pane = next((line.split()[0] for line in tree.splitlines() if '"TaskPane"' in line), None)
+        if pane is None:
+            return None
+        children = (self.run("xwininfo", "-children", "-id", pane) or b"").decode("latin-1")
+        buttons = [line.split()[0] for line in children.splitlines() if line.strip().startswith("0x")]
+        return sum(b"IsViewable" in (self.run("xwininfo", "-id", button) or b"") for button in buttons)
+
     def shot(self, path):
         """A picture of the whole display."""
         with open(path, "wb") as png:
@@ -115,13 +126,29 @@ def listed(wm, registry, folders, program):
     return wm.listed()
 
 
+def on_task_bar(wm, xid):
+    """Whether a task bar shows the window, by its EWMH states: unless it
+    skips the task bar, and IceWM's also when it demands attention (which
+    IceWM gives a new window that it did not activate)."""
+    states = wm.states(xid)[1]
+    return b"_NET_WM_STATE_SKIP_TASKBAR" not in states or b"_NET_WM_STATE_DEMANDS_ATTENTION" in states
+
+
 def test_listed_with_one_task_bar_entry(wm, listed, shots):
-    """The window manager lists the window and the task-bar entry; a task
-    bar shows the program title."""
+    """The window manager lists the window and the task-bar entry; the task
+    bar shows one button, the program title's. So does Windows: a button for
+    the unowned application window, none for the form it owns."""
     assert {TITLE, CAPTION} <= set(listed), listed
-    on_task_bar = sorted(t for t, x in listed.items() if b"_NET_WM_STATE_SKIP_TASKBAR" not in wm.states(x)[1])
-    assert on_task_bar == [TITLE]
+    # The task bar lays its buttons out once idle: wait until it shows what the states say.
+    deadline = time.time() + 10
+    while True:
+        shown = sorted(title for title, xid in listed.items() if on_task_bar(wm, xid))
+        buttons = wm.task_buttons()
+        if buttons == len(shown) or time.time() > deadline:
+            break
+        time.sleep(0.2)
     wm.shot(shots / "wm-desktop.png")
+    assert (shown, buttons) == ([TITLE], 1), {title: wm.states(xid) for title, xid in listed.items()}
 
 
 # Minimised twice, and brought back from the task bar each time: first the

@@ -70,8 +70,9 @@ TEST_F(OrvelUtilTest, AnyFirstCallRunsTheStartUpOnce) {
 
 // Threads that start at once wait for the one start-up rather than run their own.
 TEST_F(OrvelUtilTest, ThreadsShareOneStartUp) {
-  std::vector<std::thread> threads;
   std::vector<int> results(4, 0);
+  std::vector<std::thread> threads;
+  threads.reserve(results.size());
   for (int& result : results) {
     threads.emplace_back([&result] { result = OrvelUtil_LoadSuiteSettings(); });
   }
