@@ -245,9 +245,14 @@ Platform::FileContents FakeSystem::ReadWholeFile(const std::string& path) {
   }
   std::string bytes;
   for (const auto& [section, keys] : file->second) {
-    bytes += "[" + section + "]\r\n";
+    bytes += "[";
+    bytes += section;
+    bytes += "]\r\n";
     for (const auto& [key, value] : keys) {
-      bytes += key + "=" + value + "\r\n";
+      bytes += key;
+      bytes += "=";
+      bytes += value;
+      bytes += "\r\n";
     }
   }
   return {FileStatus::Ok, bytes};
