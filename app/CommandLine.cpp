@@ -43,11 +43,6 @@ std::string Refused(RegistryRoot root) {
   return "Adgangen til " AA " oppdatere registry er sperret: " + KeyName(root) + Lf;
 }
 
-int WrongCommandLine(const ConsoleOutput& console, const std::string& why) {
-  console.err(why + Lf + Lf + CommandLineUsage());
-  return ExitCode::WrongCommandLine;
-}
-
 // The root a switch names; empty for anything else.
 std::optional<RegistryRoot> RootSwitch(const std::string& arg) {
   const std::string word = Lower(arg);
@@ -58,20 +53,6 @@ std::optional<RegistryRoot> RootSwitch(const std::string& arg) {
     return RegistryRoot::CurrentUser;
   }
   return std::nullopt;
-}
-
-// "/" and letters: a path never looks like that ("/Lab/x.ini" has more).
-bool LooksLikeSwitch(const std::string& arg) {
-  if (arg.size() < 2 || arg[0] != '/') {
-    return false;
-  }
-  for (std::size_t i = 1; i < arg.size(); ++i) {
-    const char c = Lower(std::string(1, arg[i]))[0];
-    if (c < 'a' || c > 'z') {
-      return false;
-    }
-  }
-  return true;
 }
 
 // How the start-up takes a setup-file path (config/Startup.cpp).
@@ -421,6 +402,25 @@ int Clear(const std::vector<std::string>& args, const ConsoleOutput& console) {
 }
 
 }  // namespace
+
+int WrongCommandLine(const ConsoleOutput& console, const std::string& why) {
+  console.err(why + Lf + Lf + CommandLineUsage());
+  return ExitCode::WrongCommandLine;
+}
+
+// "/" and letters: a path never looks like that ("/Lab/x.ini" has more).
+bool LooksLikeSwitch(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '/') {
+    return false;
+  }
+  for (std::size_t i = 1; i < arg.size(); ++i) {
+    const char c = Lower(std::string(1, arg[i]))[0];
+    if (c < 'a' || c > 'z') {
+      return false;
+    }
+  }
+  return true;
+}
 
 const std::string& CommandLineUsage() {
   static const std::string usage =

@@ -38,6 +38,12 @@ struct ConsoleOutput {
 // command line.
 const std::string& CommandLineUsage();
 
+// For the verbs: the reason, then the usage, on stderr; gives WrongCommandLine.
+int WrongCommandLine(const ConsoleOutput& console, const std::string& why);
+
+// Whether an argument is a switch ("/" and letters), never a path.
+bool LooksLikeSwitch(const std::string& arg);
+
 // Runs the verb in `args` (the arguments after the program's name, ANSI; at
 // least one) and gives the exit code. `windowProgram` is the path of
 // INI_Fil.exe, which show describes when it is given no program.

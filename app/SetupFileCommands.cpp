@@ -17,16 +17,6 @@ using Util::SetupFileEncoding;
 
 constexpr const char* Lf = "\r\n";
 
-int WrongCommandLine(const ConsoleOutput& console, const std::string& why) {
-  console.err(why + Lf + Lf + CommandLineUsage());
-  return ExitCode::WrongCommandLine;
-}
-
-bool LooksLikeSwitch(const std::string& arg) {
-  return arg.size() >= 2 && arg[0] == '/' && arg.find('\\') == std::string::npos &&
-         arg.find('/', 1) == std::string::npos && arg.find('.') == std::string::npos;
-}
-
 int ExitCodeOf(FindingSeverity worst) {
   switch (worst) {
     case FindingSeverity::Missing:
