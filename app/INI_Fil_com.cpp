@@ -247,9 +247,9 @@ std::wstring RefusedArgument(std::size_t number, const std::wstring& arg) {
              FromOurs("Slik blir UTF-8 lest med tegnsettet " + std::to_string(page) +
                       ": batch-filen er trolig lagret som UTF-8. Ment var trolig \"") +
              FromCodePage(CP_UTF8, *bytes) +
-             FromOurs(
-                 "\". Skriv chcp 65001 >nul \xF8verst i batch-filen, eller lagre den som ANSI "
-                 "(Windows-1252) med chcp 1252 >nul \xF8verst.\r\n");
+             FromOurs("\". Skriv chcp 65001 >nul " OE
+                      "verst i batch-filen, eller lagre den som ANSI "
+                      "(Windows-1252) med chcp 1252 >nul " OE "verst.\r\n");
     }
   }
   // Windows-1252 is not: every letter of a one-byte code page has such a
@@ -257,15 +257,16 @@ std::wstring RefusedArgument(std::size_t number, const std::wstring& arg) {
   const auto bytes = ToCodePage(console, arg);
   if (App::CauseOfRefusedLetters(bytes, console) == App::RefusedLetters::AnsiBatchFile) {
     if (console == CP_UTF8) {
-      return text + FromOurs(
-                        "Tegn er g\xE5tt tapt (U+FFFD): tegnsettet er UTF-8 (65001), men batch-filen er "
-                        "trolig lagret som ANSI (Windows-1252). Skriv chcp 1252 >nul \xF8verst i den i "
-                        "stedet, eller lagre den som UTF-8.\r\n");
+      return text + FromOurs("Tegn er g" AA
+                             "tt tapt (U+FFFD): tegnsettet er UTF-8 (65001), men batch-filen er "
+                             "trolig lagret som ANSI (Windows-1252). Skriv chcp 1252 >nul " OE
+                             "verst i den i "
+                             "stedet, eller lagre den som UTF-8.\r\n");
     }
     return text +
            FromOurs("Slik blir Windows-1252 lest med tegnsettet " + std::to_string(console) +
                     ": batch-filen er trolig lagret som ANSI (Windows-1252). Ment var trolig \"") +
-           FromCodePage(1252, *bytes) + FromOurs("\". Skriv chcp 1252 >nul \xF8verst i batch-filen.\r\n");
+           FromCodePage(1252, *bytes) + FromOurs("\". Skriv chcp 1252 >nul " OE "verst i batch-filen.\r\n");
   }
   return text + FromOurs("Bruk et navn med bare tegn fra Windows-1252.\r\n");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/Verbs.h"
 #include "config/Norwegian.h"
 #include "config/SetupCheck.h"
 #include "config/Util.h"
@@ -15,8 +16,6 @@ using Util::FindingSeverity;
 using Util::Message;
 using Util::Pcs;
 using Util::SetupFileEncoding;
-
-constexpr const char* Lf = "\r\n";
 
 // One finding in the form that Windows compilers use and editors follow:
 // FILE(LINE): text, or FILE: text for the file as a whole.

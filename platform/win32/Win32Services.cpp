@@ -237,10 +237,10 @@ FileStatus StatusOf(DWORD error) {
   }
 }
 
-// The status of a write that failed: never Ok, whatever the last error says.
+// The status of a call that failed on a file known to be there.
 FileStatus FailureOf(DWORD error) {
   const FileStatus status = StatusOf(error);
-  return status == FileStatus::Ok || status == FileStatus::NotFound ? FileStatus::Failed : status;
+  return status == FileStatus::NotFound ? FileStatus::Failed : status;
 }
 
 class Handle {
@@ -331,8 +331,7 @@ class Win32FileSystem final : public FileSystem {
     for (;;) {
       DWORD read = 0;
       if (!calls_.ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
-        const FileStatus status = StatusOf(GetLastError());
-        return {status == FileStatus::Ok || status == FileStatus::NotFound ? FileStatus::Failed : status, {}};
+        return {FailureOf(GetLastError()), {}};
       }
       if (read == 0) {
         return contents;
@@ -379,10 +378,6 @@ class Win32FileSystem final : public FileSystem {
       return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? FileStatus::Exists
                                                                          : FailureOf(error);
     }
-    const auto removeBackup = [this, &backup] {
-      calls_.SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
-      calls_.DeleteFileW(backup.c_str());
-    };
 
     // The temporary file beside the old one, so that the swap stays on one
     // volume; its name is longer than the file's, so it may need the long form
@@ -396,13 +391,13 @@ class Win32FileSystem final : public FileSystem {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
       if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
         const FileStatus status = FailureOf(GetLastError());
-        removeBackup();
+        RemoveBackup(backup);
         return status;
       }
     }
     Handle file(made);
     if (!file.valid()) {
-      removeBackup();
+      RemoveBackup(backup);
       return FileStatus::Failed;
     }
     DWORD error = ERROR_SUCCESS;
@@ -412,7 +407,7 @@ class Win32FileSystem final : public FileSystem {
     file.Close();
     if (error != ERROR_SUCCESS) {
       calls_.DeleteFileW(temporary.c_str());
-      removeBackup();
+      RemoveBackup(backup);
       return FailureOf(error);
     }
     // ReplaceFileW gives the new file the old one's attributes and
@@ -443,6 +438,13 @@ class Win32FileSystem final : public FileSystem {
     return true;
   }
 
+  // The copy made to reserve the backup's name, where the old file still
+  // stands under its own.
+  void RemoveBackup(const WideString& backup) {
+    calls_.SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+    calls_.DeleteFileW(backup.c_str());
+  }
+
   // Windows gives the new file the old one's attributes; Wine's ReplaceFileW
   // keeps the new file's own, so they are set again (a no-op on Windows).
   void KeepAttributes(const WideString& target, DWORD attributes) {
@@ -467,8 +469,7 @@ class Win32FileSystem final : public FileSystem {
         (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
     if (!targetMissing) {
       calls_.DeleteFileW(temporary.c_str());
-      calls_.SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
-      calls_.DeleteFileW(backup.c_str());
+      RemoveBackup(backup);
       return FailureOf(error);
     }
     // The new text has the old file's attributes and permissions already.

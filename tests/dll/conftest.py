@@ -8,7 +8,6 @@ CTest runs each module, e.g.
     pytest-3 tests/dll/test_c_client.py --build=build/windows --dll=... --c-client=...
 """
 
-import copy
 import importlib.util
 import re
 import shutil
@@ -23,7 +22,8 @@ import pytest
 E2E = Path(__file__).resolve().parents[1] / "e2e"
 sys.path.insert(0, str(E2E))
 
-from helpers import HKCU, HKLM, KEY, TOOLS  # noqa: E402
+import helpers  # noqa: E402
+from helpers import TOOLS  # noqa: E402
 
 _spec = importlib.util.spec_from_file_location("e2e_conftest", E2E / "conftest.py")
 e2e = importlib.util.module_from_spec(_spec)
@@ -92,50 +92,20 @@ def x86_build(request):
 
 @pytest.fixture(scope="module")
 def polish_pc(wine, build):
-    """The same prefix as a Polish PC: ANSI code page 1250, as Windows's
-    "language for non-Unicode programs" gives it. Wine takes the code page
-    from LC_CTYPE, here a locale made with localedef into the build folder
-    (from the package locales' sources), once."""
-    locales = build / "dll-locales"
-    name = "pl_PL.UTF-8"
-    if not (locales / name).is_dir():
-        locales.mkdir(exist_ok=True)
-        made = subprocess.run(["localedef", "-i", "pl_PL", "-f", "UTF-8", str(locales / name)],
-                              capture_output=True, text=True)
-        if not (locales / name).is_dir():
-            pytest.fail("localedef cannot make %s (tools/install-deps installs the package locales): %s"
-                        % (name, made.stderr))
-    pc = copy.copy(wine)
-    pc.env = {k: v for k, v in wine.env.items() if not k.startswith("LC_")}
-    pc.env.update(LANG="C.UTF-8", LC_CTYPE=name, LOCPATH=str(locales))
-    return pc
+    """The same prefix as a Polish PC (ANSI code page 1250)."""
+    return helpers.polish_pc(wine, build / "dll-locales")
 
 
 @pytest.fixture(scope="module")
 def suite_key_aside(wine, registry):
     """Software\\Orvel under both roots (32-bit view) as it was before the
     module, put back afterwards: exported to files, then imported again."""
-    saved = {}
     folder = Path(tempfile.mkdtemp(prefix="orvel-key-"))
     try:
-        for root in (HKLM, HKCU):
-            target = folder / (root + ".reg")
-            rc, _ = wine.run("reg", "export", "%s\\%s" % (root, KEY), "Z:" + str(target).replace("/", "\\"),
-                             "/reg:32", "/y")
-            if rc == 0 and target.exists():
-                saved[root] = target.read_bytes()
-            elif registry.query(root) is not None:
-                pytest.fail("cannot set %s\\%s aside: reg export failed" % (root, KEY))
+        saved = registry.set_aside(folder)
         yield registry
+        registry.put_back(folder, saved)
     finally:
-        for root in (HKLM, HKCU):
-            registry.delete(root, "32")
-        for root, content in saved.items():
-            target = folder / (root + ".restore.reg")
-            target.write_bytes(content)
-            rc, _ = wine.run("reg", "import", "Z:" + str(target).replace("/", "\\"), "/reg:32")
-            if rc != 0:
-                print("cannot put %s\\%s back: %r" % (root, KEY, wine.last_error))
         shutil.rmtree(folder, ignore_errors=True)
 
 

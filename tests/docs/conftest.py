@@ -15,10 +15,8 @@ import pytest
 
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-from build_fixtures import option_path, build, exe  # noqa: E402,F401 (fixtures)
+from build_fixtures import SKIPPED, option_path, build, exe, icon, check_dll  # noqa: E402,F401 (fixtures)
 
-# CTest's SKIP_RETURN_CODE: a run that passed but left the 32-bit blocks out.
-SKIPPED = 77
 X86_FIRST = "build the preset windows-x86 first"
 
 # What the run leaves out, and why, for the summary at its end: (block, reason).
@@ -58,16 +56,6 @@ def com(exe):
 @pytest.fixture(scope="session")
 def suite_program(request, build):
     return option_path(request, "--suite-program", build / "tests" / "e2e" / "SuiteProgram.exe")
-
-
-@pytest.fixture(scope="session")
-def icon(request, build):
-    return option_path(request, "--icon", build / "app" / "MAINICON.ico")
-
-
-@pytest.fixture(scope="session")
-def check_dll(request, build):
-    return option_path(request, "--check-dll", build / "packaging" / "customaction" / "IniFilCheck.dll")
 
 
 @pytest.fixture(scope="session")

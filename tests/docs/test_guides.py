@@ -25,7 +25,7 @@ import pytest
 
 import guides
 from conftest import SOURCE, X86_FIRST, left_out
-from helpers import HKCU, HKLM, KEY, TOOLS, Registry, Wine
+from helpers import TOOLS, Registry, Wine
 
 # The names that the guides use for the reader's own files, and what stands
 # for each here. On a PC under Wine (wine-cmd, msi) the names are real: each
@@ -427,32 +427,6 @@ def batch(block):
     return "\r\n".join(out) + "\r\n"
 
 
-def set_aside(wine, registry, folder):
-    """Software\\Orvel under both roots (32-bit view) exported to `folder`:
-    {root: the .reg file's bytes}."""
-    saved = {}
-    for root in (HKLM, HKCU):
-        target = folder / (root + ".reg")
-        rc, _ = wine.run("reg", "export", "%s\\%s" % (root, KEY), "Z:" + str(target).replace("/", "\\"), "/reg:32",
-                         "/y")
-        if rc == 0 and target.exists():
-            saved[root] = target.read_bytes()
-        elif registry.query(root) is not None:
-            pytest.fail("cannot set %s\\%s aside: reg export failed" % (root, KEY))
-    return saved
-
-
-def put_back(wine, registry, folder, saved):
-    for root in (HKLM, HKCU):
-        registry.delete(root, "32")
-    for root, content in saved.items():
-        target = folder / (root + ".restore.reg")
-        target.write_bytes(content)
-        rc, _ = wine.run("reg", "import", "Z:" + str(target).replace("/", "\\"), "/reg:32")
-        if rc != 0:
-            print("cannot put %s\\%s back: %r" % (root, KEY, wine.last_error))
-
-
 @pytest.fixture(scope="session")
 def tool_files(exe, com, suite_program):
     return {"exe": exe, "com": com, "suite_program": suite_program}
@@ -472,9 +446,9 @@ def key_aside(tests_wine, scratch):
     registry = Registry(tests_wine)
     folder = scratch / "key-aside"
     folder.mkdir()
-    saved = set_aside(tests_wine, registry, folder)
+    saved = registry.set_aside(folder)
     yield
-    put_back(tests_wine, registry, folder, saved)
+    registry.put_back(folder, saved)
 
 
 @pytest.fixture(scope="session")

@@ -16,12 +16,8 @@ from pathlib import Path
 
 import pytest
 
-from build_fixtures import option_path, build, exe, uia_exe  # noqa: F401 (fixtures)
+from build_fixtures import SKIPPED, option_path, pytest_sessionfinish, build, exe, uia_exe  # noqa: F401 (fixtures)
 from helpers import LABEL, Folders, Program, Registry, Uia, Wine, quote
-
-# CTest's SKIP_RETURN_CODE for the end-to-end tests.
-SKIPPED = 77
-
 
 def pytest_addoption(parser):
     group = parser.getgroup("e2e", "end-to-end tests under Wine")
@@ -36,19 +32,6 @@ def pytest_addoption(parser):
                                     "(default: BUILD/tests/win32/StartupProbe.exe)")
     group.addoption("--display-dir", help="where tools/xvfb keeps the display of the end-to-end tests "
                                           "(default: BUILD, the Wine tests' shared display)")
-
-
-def pytest_sessionfinish(session, exitstatus):
-    """A run in which something was skipped and nothing else happened (the
-    window manager is not installed) ends with SKIPPED, so that CTest shows it
-    as skipped. A module skipped as a whole collects no test, which pytest
-    gives as 5; without a skip, 5 stays, and fails."""
-    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
-    if reporter is None or exitstatus not in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED):
-        return
-    stats = reporter.stats
-    if stats.get("skipped") and not any(stats.get(key) for key in ("passed", "failed", "error", "xpassed")):
-        session.exitstatus = SKIPPED
 
 
 @pytest.fixture(scope="session")

@@ -5,6 +5,7 @@ uia, our UI-automation client (one long-lived `uia serve` per test module).
 The fixtures in conftest.py put these together; the tests only call them.
 """
 
+import copy
 import os
 import queue
 import shutil
@@ -143,6 +144,25 @@ class Wine:
         subprocess.run([str(TOOLS / "wine-prefix"), "ensure", str(self.prefix)], check=True, env=self.env)
 
 
+def polish_pc(wine, locales):
+    """Wine in the same prefix as a Polish PC: ANSI code page 1250, as
+    Windows's "language for non-Unicode programs" gives it, and OEM code page
+    852. Wine takes them from LC_CTYPE, here a locale made with localedef
+    (from the package locales' sources) into the folder `locales`, once."""
+    name = "pl_PL.UTF-8"
+    if not (locales / name).is_dir():
+        locales.mkdir(exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "pl_PL", "-f", "UTF-8", str(locales / name)],
+                              capture_output=True, text=True)
+        if not (locales / name).is_dir():
+            raise RuntimeError("localedef cannot make %s (tools/install-deps installs the package locales): %s"
+                               % (name, made.stderr))
+    pc = copy.copy(wine)
+    pc.env = {k: v for k, v in wine.env.items() if not k.startswith("LC_")}
+    pc.env.update(LANG="C.UTF-8", LC_CTYPE=name, LOCPATH=str(locales))
+    return pc
+
+
 class Registry:
     """Software\\Orvel and the prefix's settings, through Wine's own reg.exe
     (the 32-bit view unless told otherwise)."""
@@ -191,6 +211,31 @@ class Registry:
                 return
             print("  (reg delete %s failed: rc %r %r %r, again)" % (root, rc, out, self.wine.last_error))
         raise RuntimeError("cannot delete %s\\%s" % (root, KEY))
+
+    def set_aside(self, folder):
+        """Software\\Orvel under both roots (32-bit view) exported to files in
+        `folder`: {root: the .reg file's bytes}, for put_back."""
+        saved = {}
+        for root in (HKLM, HKCU):
+            target = Path(folder) / (root + ".reg")
+            rc, _ = self.wine.run("reg", "export", "%s\\%s" % (root, KEY), "Z:" + str(target).replace("/", "\\"),
+                                  "/reg:32", "/y")
+            if rc == 0 and target.exists():
+                saved[root] = target.read_bytes()
+            elif self.query(root) is not None:
+                raise RuntimeError("cannot set %s\\%s aside: reg export failed" % (root, KEY))
+        return saved
+
+    def put_back(self, folder, saved):
+        """Software\\Orvel under both roots as set_aside found it."""
+        for root in (HKLM, HKCU):
+            self.delete(root, "32")
+        for root, content in saved.items():
+            target = Path(folder) / (root + ".restore.reg")
+            target.write_bytes(content)
+            rc, _ = self.wine.run("reg", "import", "Z:" + str(target).replace("/", "\\"), "/reg:32")
+            if rc != 0:
+                print("cannot put %s\\%s back: %r" % (root, KEY, self.wine.last_error))
 
     def set(self, hklm=None, hkcu=None):
         """Removes Software\\Orvel under both roots (32-bit view) and writes the

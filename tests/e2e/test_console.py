@@ -3,7 +3,6 @@ show against the C++ start-up of the same program (the probe), set and clear
 with their exit codes, refused keys through real access lists, and the text
 in the console's code page."""
 
-import copy
 import re
 import shlex
 import shutil
@@ -14,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+import helpers
 from helpers import HKCU, HKLM, TOOLS, ini_file
 
 sys.path.insert(0, str(TOOLS.parent / "tests" / "docs"))
@@ -599,21 +599,8 @@ def test_set_redirected_in_437_writes_and_says_what_its_output_lost(registry, fo
 
 @pytest.fixture(scope="module")
 def polish_pc(wine, build):
-    """The same prefix as a Polish PC: ANSI code page 1250, which Wine takes
-    from LC_CTYPE (a locale made with localedef), and OEM code page 852."""
-    locales = build / "locales"
-    name = "pl_PL.UTF-8"
-    if not (locales / name).is_dir():
-        locales.mkdir(exist_ok=True)
-        made = subprocess.run(["localedef", "-i", "pl_PL", "-f", "UTF-8", str(locales / name)],
-                              capture_output=True, text=True)
-        if not (locales / name).is_dir():
-            pytest.fail("localedef cannot make %s (tools/install-deps installs the package locales): %s"
-                        % (name, made.stderr))
-    pc = copy.copy(wine)
-    pc.env = {k: v for k, v in wine.env.items() if not k.startswith("LC_")}
-    pc.env.update(LANG="C.UTF-8", LC_CTYPE=name, LOCPATH=str(locales))
-    return pc
+    """The same prefix as a Polish PC: ANSI code page 1250, OEM code page 852."""
+    return helpers.polish_pc(wine, build / "locales")
 
 
 def as_in(codepage, text):

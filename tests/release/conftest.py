@@ -21,7 +21,7 @@ import pytest
 
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-from build_fixtures import option_path, build, exe, uia_exe  # noqa: E402,F401 (fixtures)
+from build_fixtures import option_path, pytest_sessionfinish, build, exe, uia_exe, icon, check_dll  # noqa: E402,F401 (fixtures)
 from helpers import Registry, Uia, Wine  # noqa: E402
 
 
@@ -40,16 +40,6 @@ def pytest_addoption(parser):
                     help="the PCs the package goes on: win64 (64-bit Windows, the default) or win32")
     group.addoption("--x86-build", dest="x86_build",
                     help="the windows-x86 preset's build folder, for the 32-bit package (test_architectures.py)")
-
-
-@pytest.fixture(scope="session")
-def icon(request, build):
-    return option_path(request, "--icon", build / "app" / "MAINICON.ico")
-
-
-@pytest.fixture(scope="session")
-def check_dll(request, build):
-    return option_path(request, "--check-dll", build / "packaging" / "customaction" / "IniFilCheck.dll")
 
 
 @pytest.fixture(scope="session")
@@ -134,20 +124,6 @@ def fresh_wine(work, display, wine_arch):
 def fresh_wine32(work, display):
     """32-bit Windows, whatever the PCs' kind: a 32-bit prefix made for this run."""
     yield from fresh_prefix(work / "prefix-win32", display, "win32")
-
-
-# CTest's SKIP_RETURN_CODE: a run in which everything was skipped (the
-# 32-bit build is missing) ends with it, so that CTest shows it as skipped.
-SKIPPED = 77
-
-
-def pytest_sessionfinish(session, exitstatus):
-    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
-    if reporter is None or exitstatus not in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED):
-        return
-    stats = reporter.stats
-    if stats.get("skipped") and not any(stats.get(key) for key in ("passed", "failed", "error", "xpassed")):
-        session.exitstatus = SKIPPED
 
 
 @pytest.fixture(scope="session")
