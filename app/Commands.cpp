@@ -19,11 +19,11 @@ bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryR
   }
   try {
     registry.WriteString(Util::SharedSetupFileValue, path);
-  } catch (const Platform::RegistryError&) {
+  } catch (const Platform::RegistryError& e) {
     // A key made for this value and left empty would be a change of its own:
     // under HKEY_LOCAL_MACHINE it hides every user's choice.
-    if (registry.CreatedKey()) {
-      registry.DeleteKey(Util::SuiteKey);
+    if (registry.CreatedKey() && !registry.DeleteKey(Util::SuiteKey)) {
+      throw EmptyKeyLeft(e.what());
     }
     throw;
   }

@@ -30,10 +30,18 @@ bool BrowseForSetupFile(Platform::OpenDialog& dialog, Platform::WindowHandle own
 // written then.
 void SaveSetupFileChoice(const std::string& path, Platform::WindowHandle owner);
 
+// A value write failed in a key made for it, and the key could not be removed
+// again: it is left empty.
+class EmptyKeyLeft : public Platform::RegistryError {
+ public:
+  using Platform::RegistryError::RegistryError;
+};
+
 // Opens or creates "Software\Orvel" under `root` (32-bit view, full access)
 // and writes `path` as "INI-Fil", REG_SZ. False when the key can be neither
 // opened nor made; a value write that fails throws Platform::RegistryError,
-// after removing the key again when this call made it.
+// after removing the key again when this call made it (EmptyKeyLeft where
+// that removal fails too).
 // Lagre's step for each root, and the console's set.
 bool WriteSetupFileValue(Platform::RegistryAccess& registry, Platform::RegistryRoot root,
                          const std::string& path);

@@ -268,7 +268,9 @@ std::wstring RefusedArgument(std::size_t number, const std::wstring& arg) {
                     ": batch-filen er trolig lagret som ANSI (Windows-1252). Ment var trolig \"") +
            FromCodePage(1252, *bytes) + FromOurs("\". Skriv chcp 1252 >nul " OE "verst i batch-filen.\r\n");
   }
-  return text + FromOurs("Bruk et navn med bare tegn fra Windows-1252.\r\n");
+  // The PC's own code page, named as Windows names it (Windows-1252 on a
+  // Norwegian PC, Windows-1250 on a Polish one).
+  return text + FromOurs("Bruk et navn med bare tegn fra Windows-" + std::to_string(GetACP()) + ".\r\n");
 }
 
 std::string FullPath(const std::string& path) {

@@ -108,14 +108,23 @@ int SetVerb(const std::vector<std::string>& args, const ConsoleOutput& console) 
   bool machineSkipped = false;
   bool machineWritten = false;
   // A save that wrote the machine's value but failed at the user's is said
-  // to be half done, as it is.
-  const auto failed = [&](RegistryRoot root, const Message& why) {
+  // to be half done, as it is; so is a key made for a value that failed and
+  // left behind empty.
+  const auto failed = [&](RegistryRoot root, const Message& why, bool keyLeftEmpty) {
     console.out(written);
     Message text = why;
+    if (keyLeftEmpty) {
+      text += "N" OE "kkelen " + Util::Ours(KeyName(root)) +
+              " ble laget for verdien, men kan ikke fjernes igjen og st" AA "r tom." + Lf;
+      if (root == RegistryRoot::LocalMachine) {
+        text += "Den skjuler brukernes egne valg under " + Util::Ours(KeyName(RegistryRoot::CurrentUser)) +
+                "." + Lf;
+      }
+    }
     if (machineWritten && root == RegistryRoot::CurrentUser) {
       text += "INI-Fil er skrevet under " + Util::Ours(KeyName(RegistryRoot::LocalMachine)) +
               ", men ikke under " + Util::Ours(KeyName(RegistryRoot::CurrentUser)) + "." + Lf;
-    } else {
+    } else if (!keyLeftEmpty) {
       text += Message("Ingenting er endret.") + Lf;
     }
     console.err(text);
@@ -132,12 +141,13 @@ int SetVerb(const std::vector<std::string>& args, const ConsoleOutput& console) 
         continue;
       }
     } catch (const Platform::RegistryError& e) {
-      return failed(root, Util::Ours(e.what()) + ": " + Util::Ours(KeyName(root)) + Lf);
+      const bool keyLeftEmpty = dynamic_cast<const EmptyKeyLeft*>(&e) != nullptr;
+      return failed(root, Util::Ours(e.what()) + ": " + Util::Ours(KeyName(root)) + Lf, keyLeftEmpty);
     }
     // Without a switch the machine is written where allowed and skipped in
     // silence otherwise, as Lagre does; the user's key must be written.
     if (only || root == RegistryRoot::CurrentUser) {
-      return failed(root, Refused(root));
+      return failed(root, Refused(root), false);
     }
     machineSkipped = true;
   }

@@ -462,12 +462,12 @@ class Win32FileSystem final : public FileSystem {
   // name and the new text still under the temporary one. What is on disk
   // decides, not the code: while the old file stands under its name, nothing
   // has changed; when it does not, the swap is finished, or else undone.
+  // Where Windows cannot say (the check itself refused), the backup may be
+  // the only old file: it is kept, and the moves below find out, since
+  // neither replaces a file that is there.
   FileStatus AfterFailedSwap(const WideString& target, const WideString& temporary, const WideString& backup,
                              DWORD attributes, DWORD error) {
-    const bool targetMissing =
-        calls_.GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
-    if (!targetMissing) {
+    if (calls_.GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
       calls_.DeleteFileW(temporary.c_str());
       RemoveBackup(backup);
       return FailureOf(error);

@@ -677,6 +677,7 @@ def test_the_pcs_own_texts_keep_its_code_page(registry, folders, suite, polish_p
     code, out, err = run(polish_pc, "set", OKONOMI, "/user", codepage=65001)
     assert code == 1
     assert err.startswith("Argument 2 har tegn som Windows-tegnsettet (1250) ikke har."), err
+    assert err.endswith("Bruk et navn med bare tegn fra Windows-1250.\r\n"), err
 
 
 @pytest.mark.parametrize("installed, share, exit_code, said", [

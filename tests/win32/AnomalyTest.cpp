@@ -372,7 +372,8 @@ TEST_F(Anomaly, RepairOfAPathJustUnderMaxPathGivesEveryNameInAFormWindowsTakes) 
 
 // Past a failed swap (1177: the original under the backup's name) the
 // repair finishes the swap, or else puts the original back; and where both
-// fail too, it says where the original is now.
+// fail too, it says where the original is now. Where even the check that the
+// file is gone fails, the backup, then the only old file, is kept.
 TEST_F(Anomaly, RepairAfterAHalfDoneSwapThatCanBeNeitherFinishedNorUndone) {
   const std::string path = folder / "Orvel.ini";
   WinTest::WriteFileBytes(path, Utf8Text);
@@ -387,13 +388,24 @@ TEST_F(Anomaly, RepairAfterAHalfDoneSwapThatCanBeNeitherFinishedNorUndone) {
   const WinTest::Fault halfDone{swap, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2};
   // After the swap: the check that the file is gone, the move of the new
   // text in, then the move of the original back.
+  const WinTest::Fault noCheck{swap + 1, ERROR_ACCESS_DENIED};
   const WinTest::Fault noFinish{swap + 2, ERROR_SHARING_VIOLATION};
   const WinTest::Fault noUndo{swap + 3, ERROR_SHARING_VIOLATION};
 
   EmptyFolder(folder.Path());
   WinTest::WriteFileBytes(path, Utf8Text);
-  FaultyCalls::Start({halfDone, noFinish});
+  FaultyCalls::Start({halfDone, noCheck});
   Result r = Command({"repair", path});
+  EXPECT_EQ(FaultyCalls::Struck(), 2U);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadBytes(path), std::string(Utf8Text));
+  EXPECT_EQ(ReadBytes(path + ".utf8"), std::string(Utf8Text));
+  EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"Orvel.ini", "Orvel.ini.utf8"}));
+
+  EmptyFolder(folder.Path());
+  WinTest::WriteFileBytes(path, Utf8Text);
+  FaultyCalls::Start({halfDone, noFinish});
+  r = Command({"repair", path});
   EXPECT_EQ(FaultyCalls::Struck(), 2U);
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_NE(r.err.find("Ingenting er endret"), std::string::npos) << r.err;
@@ -509,6 +521,35 @@ TEST_F(Anomaly, SetWritesAsAskedOrChangesNothingAndSaysWhich) {
           });
     }
   }
+}
+
+// A machine key made for a value whose write fails, and which then cannot be
+// removed again, stands empty: said so, never "nothing changed".
+TEST_F(Anomaly, SetSaysWhenAKeyMadeForAFailedWriteIsLeftEmpty) {
+  const std::string file = folder / "Klasse.ini";
+  const std::vector<std::string> args = {"set", file, "/machine"};
+  const RegistryState none{std::nullopt, std::nullopt};
+  ASSERT_TRUE(WinTest::WriteFileBytes(file, AnsiText));
+  WriteRegistry(none);
+  FaultyCalls::Start();
+  ASSERT_EQ(Command(args).exitCode, 0);
+  std::size_t write = 0;
+  const std::vector<WinTest::MadeCall> calls = FaultyCalls::Made();
+  for (std::size_t k = 1; k <= calls.size(); ++k) {
+    write = calls[k - 1].name == "RegSetValueExA" ? k : write;
+  }
+  ASSERT_GT(write, 0U);
+
+  WriteRegistry(none);
+  // The write, then the removal of the key it was made for.
+  FaultyCalls::Start({{write, ERROR_ACCESS_DENIED}, {write + 1, ERROR_ACCESS_DENIED}});
+  const Result r = Command(args);
+  EXPECT_EQ(FaultyCalls::Struck(), 2U);
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err.find("Ingenting er endret"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kan ikke fjernes igjen og st\xE5r tom"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadRegistry().machine, KeyState(Values{}));
+  WriteRegistry(none);
 }
 
 TEST_F(Anomaly, ClearRemovesAsAskedOrChangesNothingAndNeverLeavesAnEmptyMachineKey) {
