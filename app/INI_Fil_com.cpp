@@ -15,6 +15,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -152,6 +153,11 @@ LostLetters lostOnStderr;
 bool reportingLosses = false;
 // Lost in a value a script reads: the run then ends with NotAsWritten.
 bool lostInValues = false;
+// A write that Windows refused (a full disk, a closed pipe), by stream, with
+// its error. Standard output holds what a script reads: a run whose output is
+// not all there does not end with 0.
+DWORD failedStdout = ERROR_SUCCESS;
+DWORD failedStderr = ERROR_SUCCESS;
 
 // Writes text to stdout or stderr: to a console through the wide call, so
 // every letter shows whatever the console's code page; redirected, in the
@@ -162,12 +168,20 @@ void Write(DWORD stream, const std::wstring& wide, bool values = false) {
   if (wide.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return;
   }
+  DWORD& failed = stream == STD_OUTPUT_HANDLE ? failedStdout : failedStderr;
+  if (failed != ERROR_SUCCESS) {
+    return;  // the rest of a stream that lost a part is no help
+  }
+  const auto refused = [&failed] {
+    failed = GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
+  };
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     for (std::size_t at = 0; at < wide.size();) {
       DWORD written = 0;
       const auto part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
       if (!WriteConsoleW(handle, wide.data() + at, part, &written, nullptr) || written == 0) {
+        refused();
         return;
       }
       at += written;
@@ -195,6 +209,7 @@ void Write(DWORD stream, const std::wstring& wide, bool values = false) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr) ||
         written == 0) {
+      refused();
       return;
     }
     at += written;
@@ -205,16 +220,17 @@ void Write(DWORD stream, const Util::Message& text, bool values = false) {
   Write(stream, Wide(text), values);
 }
 
-// Says which letters a redirected stream lost, on stderr, and gives the exit
-// code the run ends with. Letters lost in our own messages change nothing
-// the run did; in a value a script reads (show's Name=Value lines) they make
-// the value another, and the run does not end with 0.
+// Says which letters a redirected stream lost, and whether a stream could not
+// be written, on stderr, and gives the exit code the run ends with. Letters
+// lost in our own messages change nothing the run did; in a value a script
+// reads (show's Name=Value lines) they make the value another, and the run
+// does not end with 0; nor does a run whose standard output is not all there.
 int ReportLostLetters(int exitCode) {
   reportingLosses = true;
-  for (const auto& [name, lost] :
-       {std::pair<const char*, const LostLetters&>{"standard output", lostOnStdout},
-        {"standard error", lostOnStderr}}) {
-    if (lost.letters.empty()) {
+  for (const auto& [name, lost, failed] :
+       {std::tuple<const char*, const LostLetters&, DWORD>{"standard output", lostOnStdout, failedStdout},
+        {"standard error", lostOnStderr, failedStderr}}) {
+    if (lost.letters.empty() || failed != ERROR_SUCCESS) {
       continue;
     }
     // ASCII alone, so that the report loses nothing itself but the letters it names.
@@ -225,7 +241,17 @@ int ReportLostLetters(int exitCode) {
               FromOurs(". De er skrevet som ?. Tegnsettene 1252 og 65001 har alle tegn fra Windows-1252, "
                        "og 850 alle norske: skriv for eksempel chcp 1252 foran kommandoen.\r\n"));
   }
-  return lostInValues && exitCode == App::ExitCode::Done ? App::ExitCode::NotAsWritten : exitCode;
+  if (failedStdout != ERROR_SUCCESS) {
+    Write(STD_ERROR_HANDLE, FromOurs("Feil: standard output kunne ikke skrives ferdig (Windows-feil " +
+                                     std::to_string(failedStdout) + ").\r\n"));
+  }
+  if (exitCode != App::ExitCode::Done) {
+    return exitCode;
+  }
+  if (failedStdout != ERROR_SUCCESS) {
+    return App::ExitCode::AccessDenied;
+  }
+  return lostInValues ? App::ExitCode::NotAsWritten : exitCode;
 }
 
 // Why an argument holds letters that Windows-1252 lacks, in words: the

@@ -310,6 +310,20 @@ def test_no_arguments_without_the_window_program_beside_it(registry, folders, su
     assert "C:\\Lab\\INI_Fil.exe" in err, err
 
 
+def test_an_answer_that_cannot_be_written_is_no_success(registry, suite, wine):
+    """show into a full disk (/dev/full, which Wine gives as 112): a script
+    would read nothing, so the run does not end with 0, and says why."""
+    registry.set(hklm=None, hkcu={"INI-Fil": LAB})
+    suite({LAB: ini_file()})
+    with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as err:
+        proc = subprocess.run([str(TOOLS / "wine"), COM, "show"], stdout=full, stderr=err,
+                              stdin=subprocess.DEVNULL, env=wine.env, timeout=120)
+        err.seek(0)
+        said = err.read().decode("cp437")
+    assert proc.returncode == 5, said
+    assert said == "Feil: standard output kunne ikke skrives ferdig (Windows-feil 112).\r\n"
+
+
 # What the suite will use: where it is not what was asked, the run says so.
 
 MACHINE_HIDES = ("HKEY_LOCAL_MACHINE\\Software\\Orvel finnes, og da leser programmene i Lyng-Orvel bare den: "
